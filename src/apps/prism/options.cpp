@@ -1,0 +1,86 @@
+#include "apps/prism/options.h"
+
+#include <charconv>
+
+namespace prism::apps {
+
+namespace {
+
+bool ParseNumber(const std::string& text, std::uint32_t& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string PrismUsage() {
+  return "Usage: prism [OPTIONS]\n"
+         "Watch the show in a window with sound; Escape ends it.\n"
+         "\n"
+         "Hosts:\n"
+         "  --record FILE     render the whole show headless to FILE (.mp4 or .mkv,\n"
+         "                    H.264 and sound, 1280 x 960) in virtual time\n"
+         "  --frames DIR      write every refresh as DIR/frame-NNNNNN.png instead\n"
+         "  --fps N           pace the window to N frames a second (default 70;\n"
+         "                    0 = as fast as the machine can)\n"
+         "  --raw-lines       show the screen lines as they are, not blended as a\n"
+         "                    CRT blends them\n"
+         "  --dump-tables DIR run the precalculation and write each table to\n"
+         "                    DIR/<TableName>.bin with PNG views beside them\n"
+         "\n"
+         "The emulated machine:\n"
+         "  --xms-kb N        free extended memory in KB (default 16384)\n"
+         "  --ultrasnd VALUE  the sound card's ULTRASND setting (default: the\n"
+         "                    host's ULTRASND, else 220,1,1,11,7)\n"
+         "\n"
+         "  --help            show this text\n"
+         "\n"
+         "Without a display and without --record, prism records to prism-show.mkv.\n";
+}
+
+ParseResult ParsePrismOptions(const std::vector<std::string>& args) {
+  PrismOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--raw-lines") {
+      options.raw_lines = true;
+    } else if (arg == "--record" || arg == "--frames" || arg == "--dump-tables" || arg == "--ultrasnd") {
+      if (!value(text)) return {std::nullopt, arg + " needs a value"};
+      if (arg == "--record") options.record_file = text;
+      if (arg == "--frames") options.frames_dir = text;
+      if (arg == "--dump-tables") options.dump_tables_dir = text;
+      if (arg == "--ultrasnd") options.ultrasnd = text;
+    } else if (arg == "--fps" || arg == "--xms-kb") {
+      std::uint32_t number = 0;
+      if (!value(text) || !ParseNumber(text, number)) return {std::nullopt, arg + " needs a whole number"};
+      if (arg == "--fps") {
+        if (number > 1000) return {std::nullopt, "--fps must be 0 to 1000"};
+        options.fps = number;
+      } else {
+        if (number > 65535) return {std::nullopt, "--xms-kb must be 0 to 65535"};
+        options.xms_kb = number;
+      }
+    } else {
+      return {std::nullopt, "unknown option: " + arg};
+    }
+  }
+  if (options.record_file) {
+    const std::string& file = *options.record_file;
+    const auto dot = file.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : file.substr(dot);
+    if (ext != ".mp4" && ext != ".mkv") return {std::nullopt, "--record wants a file ending in .mp4 or .mkv"};
+  }
+  if (options.record_file && options.frames_dir) return {std::nullopt, "--record and --frames exclude each other"};
+  return {options, {}};
+}
+
+}  // namespace prism::apps

@@ -1,0 +1,296 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/bios.h"
+#include "platform/keyboard_ports.h"
+#include "platform/pic_ports.h"
+#include "platform/pit_ports.h"
+#include "platform/vga_ports.h"
+
+namespace prism::platform {
+
+namespace {
+
+std::unique_ptr<Machine> g_machine;
+std::uint32_t g_generation = 0;
+thread_local int t_lock_depth = 0;
+
+std::string EnvironmentFor(const MachineSettings& settings) {
+  const std::string ultrasnd = "ULTRASND=" + settings.ultrasnd.value_or(std::string(kDefaultUltrasnd));
+  return MakeEnvironmentBlock({"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\", ultrasnd});
+}
+
+// Refresh k of an f Hz grid falls at ceil(k x 1,193,182 / f) input clocks.
+Ticks RefreshTime(std::uint64_t k, std::uint32_t hz) { return (k * kPitInputHz + hz - 1) / hz; }
+
+}  // namespace
+
+// Fires once per 1/70 s of machine time while a host wants refresh frames:
+// the recorder's clock.
+class Machine::RefreshTimer : public ClockedDevice {
+ public:
+  explicit RefreshTimer(Machine& machine) : machine_(machine), next_(RefreshTime(1, kRefreshHz)) {}
+  Ticks NextEventTime() const override { return next_; }
+  void RunUntil(Ticks now) override {
+    while (next_ <= now) {
+      if (machine_.sink_ != nullptr) {
+        machine_.vga_.ScanOut(frame_);
+        machine_.sink_->OnRefresh(frame_);
+      }
+      ++count_;
+      next_ = RefreshTime(count_ + 1, kRefreshHz);
+    }
+  }
+
+ private:
+  Machine& machine_;
+  Ticks next_;
+  std::uint64_t count_ = 0;
+  ScanFrame frame_;
+};
+
+Machine::Machine(MachineSettings settings)
+    : settings_(std::move(settings)),
+      memory_(settings_.first_free_paragraph),
+      pit_(pic_),
+      keyboard_(pic_),
+      xms_(memory_, settings_.xms_free_kb, settings_.xms_largest_block_kb.value_or(settings_.xms_free_kb)),
+      dos_(settings_.dos_directory, EnvironmentFor(settings_)) {
+  ports_.Claim(kPicMasterCommand, 2, &pic_);
+  ports_.Claim(kPicSlaveCommand, 2, &pic_);
+  ports_.Claim(kPitChannel0, 4, &pit_);
+  ports_.Claim(kKeyboardData, 2, &keyboard_);
+  ports_.Claim(kKeyboardStatus, 1, &keyboard_);
+  ports_.Claim(kAttributeIndex, 0x1B, &vga_);  // 3C0h to 3DAh
+  AddClockedDevice(&pit_);
+}
+
+Machine::~Machine() = default;
+
+void Machine::AddClockedDevice(ClockedDevice* device) {
+  MachineLock lock(*this);
+  device->RunUntil(Now());
+  clocked_.push_back(device);
+}
+
+void Machine::RemoveClockedDevice(ClockedDevice* device) {
+  MachineLock lock(*this);
+  clocked_.erase(std::remove(clocked_.begin(), clocked_.end(), device), clocked_.end());
+}
+
+Ticks Machine::NextEventTime() const {
+  Ticks next = kNever;
+  for (const ClockedDevice* device : clocked_) next = std::min(next, device->NextEventTime());
+  return next;
+}
+
+Ticks Machine::NextRefreshAfter(Ticks t) const {
+  const std::uint32_t hz = settings_.fps == 0 ? kRefreshHz : settings_.fps;
+  const std::uint64_t k = t * hz / kPitInputHz + 1;
+  return RefreshTime(k, hz);
+}
+
+void Machine::RunDevicesUntil(Ticks t) {
+  now_.store(t, std::memory_order_release);
+  vga_.SetTime(t);
+  for (ClockedDevice* device : clocked_) device->RunUntil(t);
+}
+
+void Machine::AdvanceTo(Ticks target) {
+  {
+    MachineLock lock(*this);
+    while (Now() < target) {
+      const Ticks next = std::max(NextEventTime(), Now());
+      if (next > target) break;
+      RunDevicesUntil(next);
+      DeliverInterrupts();
+      // A device that reports an event it does not consume would stop time;
+      // every device moves its next event past now when it runs.
+      if (next == target) break;
+    }
+    if (Now() < target) RunDevicesUntil(target);
+  }
+  wait_cv_.notify_all();
+}
+
+void Machine::RaiseIrq(int irq) {
+  MachineLock lock(*this);
+  pic_.RaiseIrq(irq);
+  DeliverInterrupts();
+}
+
+void Machine::DeliverInterrupts() {
+  // No nesting: a handler runs to its end before the next is taken, as with
+  // handlers that never re-enable interrupts before their end.
+  if (delivering_ || cli_depth_ > 0) return;
+  delivering_ = true;
+  while (auto vector = pic_.AcknowledgeNext()) {
+    const InterruptHandler handler = vectors_[*vector];
+    ++cli_depth_;  // the CPU clears IF on entry
+    if (handler != nullptr) handler();
+    --cli_depth_;
+    interrupts_handled_.fetch_add(1, std::memory_order_acq_rel);
+  }
+  delivering_ = false;
+}
+
+void Machine::DisableInterrupts() {
+  mutex_.lock();
+  ++t_lock_depth;
+  ++cli_depth_;
+}
+
+void Machine::EnableInterrupts() {
+  if (cli_depth_ > 0) --cli_depth_;
+  if (cli_depth_ == 0) DeliverInterrupts();
+  --t_lock_depth;
+  mutex_.unlock();
+}
+
+void Machine::Idle() {
+  const std::uint64_t before = interrupts_handled();
+  if (settings_.clock == ClockKind::kVirtual) {
+    // Step from event to event until one of them was an interrupt that a
+    // handler took. The BIOS keeps the PIT running, so one always comes;
+    // the bound only guards against a machine whose every line is masked.
+    for (int step = 0; step < 1'000'000 && interrupts_handled() == before; ++step) {
+      Ticks next;
+      {
+        MachineLock lock(*this);
+        next = NextEventTime();
+      }
+      if (next == kNever) return;
+      AdvanceTo(std::max(next, Now()));
+    }
+    return;
+  }
+  if (MachineLock::HeldByThisThread()) return;
+  std::unique_lock wait(wait_mutex_);
+  wait_cv_.wait_for(wait, std::chrono::milliseconds(50),
+                    [&] { return interrupts_handled() != before || stop_requested(); });
+}
+
+void Machine::WaitForTime(Ticks t) {
+  if (MachineLock::HeldByThisThread()) return;
+  std::unique_lock wait(wait_mutex_);
+  while (Now() < t && !stop_requested()) wait_cv_.wait_for(wait, std::chrono::milliseconds(20));
+}
+
+void Machine::RequestStop() {
+  stop_requested_.store(true);
+  wait_cv_.notify_all();
+}
+
+void Machine::RunForegroundWork() {
+  // Only the outermost port access of a thread acts; a write inside a cli
+  // section or a handler is acted on after it.
+  if (MachineLock::HeldByThisThread()) return;
+  bool mode_changed, flipped;
+  std::uint8_t mode;
+  {
+    MachineLock lock(*this);
+    mode_changed = vga_.TakeModeChange();
+    flipped = vga_.TakeFlip();
+    mode = vga_.mode();
+  }
+  if (mode_changed && sink_ != nullptr) sink_->OnModeSet(mode);
+  if (!flipped) return;
+  ++flips_;
+  if (sink_ != nullptr && sink_->WantsFlips()) {
+    if (!flip_frame_) flip_frame_ = std::make_unique<ScanFrame>();
+    {
+      MachineLock lock(*this);
+      vga_.ScanOut(*flip_frame_);
+    }
+    sink_->OnFlip(*flip_frame_);
+  }
+  // Pace the frame to the refresh: in virtual time the flip moves time on
+  // to the next refresh, with a real-time clock it waits for it.
+  if (settings_.clock == ClockKind::kVirtual) {
+    AdvanceTo(NextRefreshAfter(Now()));
+  } else if (settings_.fps != 0) {
+    WaitForTime(NextRefreshAfter(Now()));
+  }
+}
+
+void Machine::SetDisplaySink(DisplaySink* sink) {
+  MachineLock lock(*this);
+  sink_ = sink;
+  if (sink_ != nullptr && sink_->WantsRefreshes()) {
+    if (!refresh_) {
+      refresh_ = std::make_unique<RefreshTimer>(*this);
+      AddClockedDevice(refresh_.get());
+    }
+  } else if (refresh_) {
+    RemoveClockedDevice(refresh_.get());
+    refresh_.reset();
+  }
+}
+
+void Machine::PressKey(std::uint8_t scan_code) {
+  MachineLock lock(*this);
+  keyboard_.Receive(scan_code);
+  DeliverInterrupts();
+}
+
+void Machine::WriteConsole(std::string_view utf8) {
+  {
+    std::lock_guard lock(console_mutex_);
+    console_transcript_.append(utf8);
+  }
+  if (settings_.console) {
+    settings_.console(utf8);
+  } else {
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+std::string Machine::ConsoleTranscript() const {
+  std::lock_guard lock(console_mutex_);
+  return console_transcript_;
+}
+
+MachineLock::MachineLock(Machine& machine) : machine_(machine) {
+  machine_.mutex().lock();
+  ++t_lock_depth;
+}
+
+MachineLock::~MachineLock() {
+  --t_lock_depth;
+  machine_.mutex().unlock();
+}
+
+bool MachineLock::HeldByThisThread() { return t_lock_depth > 0; }
+
+Machine& TheMachine() { return *g_machine; }
+bool MachineIsRunning() { return g_machine != nullptr; }
+std::uint32_t MachineGeneration() { return g_machine ? g_generation : 0; }
+
+Machine& BootMachine(MachineSettings settings) {
+  g_machine.reset();
+  g_machine = std::make_unique<Machine>(std::move(settings));
+  ++g_generation;
+  InstallBiosHandlers();
+  return *g_machine;
+}
+
+void ShutDownMachine() { g_machine.reset(); }
+
+void DisableInterrupts() { TheMachine().DisableInterrupts(); }
+void EnableInterrupts() { TheMachine().EnableInterrupts(); }
+void Idle() { TheMachine().Idle(); }
+
+int RunProgram(const std::function<void()>& body) {
+  try {
+    body();
+    return 0;
+  } catch (const ProgramEnd& end) {
+    return end.exit_code;
+  }
+}
+
+}  // namespace prism::platform

@@ -1,0 +1,193 @@
+#pragma once
+// The emulated PC: its devices, its one notion of time, the interrupt lock,
+// and the hooks through which a host sees the screen and hears the sound.
+//
+// Time is counted in PIT input clocks. AdvanceTo delivers every interrupt
+// that falls due at its exact moment. Who calls it is the clock: the audio
+// callback (audio clock), a host thread (wall clock), or the foreground itself
+// at each flip and idle wait (virtual clock, deterministic).
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio_stream.h"
+#include "platform/clocked_device.h"
+#include "platform/conventional_memory.h"
+#include "platform/display_sink.h"
+#include "platform/dos.h"
+#include "platform/interrupts.h"
+#include "platform/keyboard_controller.h"
+#include "platform/pic.h"
+#include "platform/pit.h"
+#include "platform/port_bus.h"
+#include "platform/types.h"
+#include "platform/vga.h"
+#include "platform/xms.h"
+
+namespace prism::platform {
+
+enum class ClockKind { kVirtual, kWall, kAudio };
+
+// The sound card the machine's DOS environment names unless the host's
+// environment sets ULTRASND itself.
+inline constexpr std::string_view kDefaultUltrasnd = "220,1,1,11,7";
+
+struct MachineSettings {
+  // Extended memory on offer, and the largest block of it (the rest counts
+  // as fragmented); the largest block defaults to all of it.
+  std::uint32_t xms_free_kb = 16 * 1024;
+  std::optional<std::uint32_t> xms_largest_block_kb;
+  bool xms_installed = true;
+  // ULTRASND as the host's environment has it; nothing means unset.
+  std::optional<std::string> ultrasnd;
+  // DOS's current directory.
+  std::filesystem::path dos_directory = ".";
+  // Below this paragraph lies the program; DOS hands out the rest up to A000h.
+  std::uint16_t first_free_paragraph = 0x0800;
+  // Where DOS's standard output goes (UTF-8). Nothing: the host's stdout.
+  std::function<void(std::string_view)> console;
+  ClockKind clock = ClockKind::kVirtual;
+  // Flips are paced to this many refreshes a second with the real-time
+  // clocks; 0 leaves them unpaced.
+  std::uint32_t fps = kRefreshHz;
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineSettings settings);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineSettings& settings() const { return settings_; }
+  PortBus& Ports() { return ports_; }
+  InterruptControllers& Pic() { return pic_; }
+  Pit& Timer() { return pit_; }
+  KeyboardController& Keyboard() { return keyboard_; }
+  Vga& Video() { return vga_; }
+  XmsDriver& Xms() { return xms_; }
+  Dos& DosServices() { return dos_; }
+  ConventionalMemory& Memory() { return memory_; }
+  AudioStream& Audio() { return audio_; }
+  std::array<InterruptHandler, 256>& Vectors() { return vectors_; }
+
+  // The lock that interrupt handlers, port accesses and cli sections hold.
+  std::recursive_mutex& mutex() { return mutex_; }
+
+  // Devices with their own timing (the PIT, the sound card) join here.
+  void AddClockedDevice(ClockedDevice* device);
+  void RemoveClockedDevice(ClockedDevice* device);
+
+  // --- time ---
+  Ticks Now() const { return now_.load(std::memory_order_acquire); }
+  // Runs the machine up to target, delivering every interrupt on the way.
+  void AdvanceTo(Ticks target);
+  // The earliest time any device needs to act, or kNever.
+  Ticks NextEventTime() const;
+  // The first refresh of the paced presentation after time t.
+  Ticks NextRefreshAfter(Ticks t) const;
+
+  // --- interrupts ---
+  // A device raises an IRQ line (under the lock); it is delivered as soon as
+  // interrupts are enabled and the controllers let it through.
+  void RaiseIrq(int irq);
+  void DeliverInterrupts();
+  void DisableInterrupts();
+  void EnableInterrupts();
+  bool interrupts_enabled() const { return cli_depth_ == 0; }
+  std::uint64_t interrupts_handled() const { return interrupts_handled_.load(std::memory_order_acquire); }
+
+  // --- the foreground ---
+  void Idle();
+  // Work that follows a port write once the lock is released: a finished
+  // flip is shown and paced, a mode change reaches the host.
+  void RunForegroundWork();
+
+  // --- hosts ---
+  void SetDisplaySink(DisplaySink* sink);
+  // A key went down or up on the host keyboard: its make or break code goes
+  // to the keyboard controller. Any thread.
+  void PressKey(std::uint8_t scan_code);
+  void WriteConsole(std::string_view utf8);
+  std::string ConsoleTranscript() const;
+  // Blocks until machine time reaches t (real-time clocks only).
+  void WaitForTime(Ticks t);
+  // Called by a real-time clock after it advanced, to wake waiting threads.
+  std::uint64_t flips() const { return flips_; }
+  void RequestStop();
+  bool stop_requested() const { return stop_requested_.load(); }
+
+ private:
+  class RefreshTimer;
+  void RunDevicesUntil(Ticks t);
+
+  MachineSettings settings_;
+  mutable std::recursive_mutex mutex_;
+  ConventionalMemory memory_;
+  PortBus ports_;
+  InterruptControllers pic_;
+  Pit pit_;
+  KeyboardController keyboard_;
+  Vga vga_;
+  XmsDriver xms_;
+  Dos dos_;
+  AudioStream audio_;
+  std::array<InterruptHandler, 256> vectors_{};
+  std::vector<ClockedDevice*> clocked_;
+  std::unique_ptr<RefreshTimer> refresh_;
+
+  std::atomic<Ticks> now_{0};
+  int cli_depth_ = 0;
+  bool delivering_ = false;
+  std::atomic<std::uint64_t> interrupts_handled_{0};
+  std::uint64_t flips_ = 0;
+  std::atomic<bool> stop_requested_{false};
+
+  DisplaySink* sink_ = nullptr;
+  std::unique_ptr<ScanFrame> flip_frame_;
+
+  mutable std::mutex console_mutex_;
+  std::string console_transcript_;
+
+  std::mutex wait_mutex_;
+  std::condition_variable wait_cv_;
+};
+
+// The one machine of the process.
+Machine& TheMachine();
+bool MachineIsRunning();
+// Counts the boots, so that memory of an earlier machine is never returned
+// to a later one.
+std::uint32_t MachineGeneration();
+Machine& BootMachine(MachineSettings settings);
+void ShutDownMachine();
+
+// Holds the machine lock and counts how deep this thread holds it, so that
+// waits that need other threads to advance time are never made under it.
+class MachineLock {
+ public:
+  explicit MachineLock(Machine& machine);
+  ~MachineLock();
+  MachineLock(const MachineLock&) = delete;
+  MachineLock& operator=(const MachineLock&) = delete;
+  static bool HeldByThisThread();
+
+ private:
+  Machine& machine_;
+};
+
+// Runs a program body on the machine: ProgramEnd, thrown by EndProgram, is
+// caught here and nowhere else. Returns the exit code.
+int RunProgram(const std::function<void()>& body);
+
+}  // namespace prism::platform

@@ -1,0 +1,116 @@
+#pragma once
+// The VGA: four 64 KB planes written through the sequencer's map mask, the
+// CRTC's start address and addressing modes, the 256-entry DAC of 6-bit
+// components, and the BIOS mode sets 03h and 13h.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/clocked_device.h"
+#include "platform/port_bus.h"
+#include "platform/scan_frame.h"
+#include "platform/vga_ports.h"
+
+namespace prism::platform {
+
+inline constexpr std::uint32_t kPlaneBytes = 65'536;
+
+class Vga : public PortDevice {
+ public:
+  Vga();
+
+  std::uint8_t Read(std::uint16_t port) override;
+  void Write(std::uint16_t port, std::uint8_t value) override;
+
+  // BIOS INT 10h function 00h.
+  void SetMode(std::uint8_t mode);
+  std::uint8_t mode() const { return mode_; }
+
+  // Video memory at segment A000h, as the CPU sees it. Writes go to every
+  // plane that the map mask enables (in chain-4 mode: the plane named by the
+  // address's low two bits).
+  void Write8(std::uint16_t offset, std::uint8_t value) {
+    if (chain4_) {
+      planes_[offset & 3][offset & 0xFFFC] = value;
+      return;
+    }
+    for (int i = 0; i < write_plane_count_; ++i) write_planes_[i][offset] = value;
+  }
+  // A 32-bit store: four consecutive bytes at offset, offset + 1, ...
+  void Write32(std::uint16_t offset, std::uint32_t value) {
+    if (!chain4_ && offset <= kPlaneBytes - 4) {
+      for (int i = 0; i < write_plane_count_; ++i) {
+        std::uint8_t* p = write_planes_[i] + offset;
+        p[0] = static_cast<std::uint8_t>(value);
+        p[1] = static_cast<std::uint8_t>(value >> 8);
+        p[2] = static_cast<std::uint8_t>(value >> 16);
+        p[3] = static_cast<std::uint8_t>(value >> 24);
+      }
+      return;
+    }
+    for (int k = 0; k < 4; ++k) {
+      Write8(static_cast<std::uint16_t>(offset + k), static_cast<std::uint8_t>(value >> (8 * k)));
+    }
+  }
+  // Reads come from the plane that the graphics controller's read map
+  // select names.
+  std::uint8_t Read8(std::uint16_t offset) const {
+    if (chain4_) return planes_[offset & 3][offset & 0xFFFC];
+    return planes_[read_map_][offset];
+  }
+
+  // Direct views for the scan-out and for tests.
+  const std::uint8_t* Plane(int plane) const { return planes_[plane]; }
+  const std::array<std::uint8_t, 768>& Dac() const { return dac_; }
+  std::uint8_t SequencerRegister(std::uint8_t index) const { return seq_[index & 7]; }
+  std::uint8_t CrtcRegister(std::uint8_t index) const { return crtc_[index & 0x1F]; }
+  std::uint16_t StartAddress() const {
+    return static_cast<std::uint16_t>((crtc_[kCrtcStartHigh] << 8) | crtc_[kCrtcStartLow]);
+  }
+  bool graphics() const { return mode_ != 0x03; }
+
+  // What the CRTC shows now: 400 lines from the start address through the DAC.
+  void ScanOut(ScanFrame& frame) const;
+
+  // Set when the start address has been written whole (its low byte comes
+  // second): one page flip, one finished frame. The machine takes it.
+  bool TakeFlip() {
+    const bool flip = flip_pending_;
+    flip_pending_ = false;
+    return flip;
+  }
+  bool TakeModeChange() {
+    const bool changed = mode_changed_;
+    mode_changed_ = false;
+    return changed;
+  }
+
+  // Retrace status for port 3DAh comes from machine time.
+  void SetTime(Ticks now) { now_ = now; }
+
+ private:
+  void UpdateWritePlanes();
+  void WriteSequencer(std::uint8_t index, std::uint8_t value);
+
+  std::unique_ptr<std::uint8_t[]> memory_;
+  std::uint8_t* planes_[4];
+  std::uint8_t* write_planes_[4];
+  int write_plane_count_ = 0;
+  bool chain4_ = false;
+  int read_map_ = 0;
+
+  std::uint8_t seq_index_ = 0, gc_index_ = 0, crtc_index_ = 0;
+  std::array<std::uint8_t, 8> seq_{};
+  std::array<std::uint8_t, 16> gc_{};
+  std::array<std::uint8_t, 32> crtc_{};
+  std::array<std::uint8_t, 768> dac_{};
+  std::uint8_t dac_write_index_ = 0, dac_read_index_ = 0;
+  int dac_write_component_ = 0, dac_read_component_ = 0;
+  std::uint8_t mode_ = 0x03;
+  bool flip_pending_ = false;
+  bool mode_changed_ = false;
+  Ticks now_ = 0;
+};
+
+}  // namespace prism::platform

@@ -1,0 +1,28 @@
+#include "platform/wall_clock.h"
+
+#include <chrono>
+
+#include "platform/machine.h"
+
+namespace prism::platform {
+
+WallClock::WallClock(Machine& machine) : machine_(machine), thread_([this] { Run(); }) {}
+
+WallClock::~WallClock() {
+  running_.store(false);
+  thread_.join();
+}
+
+void WallClock::Run() {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const Ticks base = machine_.Now();
+  while (running_.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    const Ticks target = base + static_cast<Ticks>(elapsed / 1000) * kPitInputHz / 1'000'000ull;
+    machine_.AdvanceTo(target);
+  }
+}
+
+}  // namespace prism::platform

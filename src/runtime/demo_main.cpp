@@ -1,0 +1,1 @@
+#include "runtime/demo_main.h"
