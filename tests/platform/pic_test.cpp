@@ -1,1 +1,0 @@
-#include "support/machine_fixture.h"
