@@ -1,0 +1,111 @@
+#include "player/packed_row.h"
+
+#include <algorithm>
+#include <span>
+
+#include "player/command_code.h"
+#include "player/song_header.h"
+#include "player/song_memory.h"
+
+namespace prism::player {
+
+std::array<RowCell, kMaxChannels> RowBuffer{};
+
+bool PackRow() {
+  std::array<std::uint8_t, kMaxPackedRowBytes> row{};
+  std::uint16_t length = 0;
+  for (std::uint8_t channel = 0; channel < kMaxChannels; ++channel) {
+    RowCell& cell = RowBuffer[channel];
+    std::uint8_t flags = 0;
+    if (cell.note != kNoNote || cell.instrument != kNoInstrument) flags |= kCellNoteFollows;
+    if (cell.command != kNoCommand || cell.parameter != 0) flags |= kCellCommandFollows;
+    if (cell.volume != kNoVolume) flags |= kCellVolumeFollows;
+    if (flags != 0) {
+      Song.PlayedChannelCount = std::max<std::uint16_t>(Song.PlayedChannelCount, channel + 1);
+      row[length++] = static_cast<std::uint8_t>(flags | channel);
+      if (flags & kCellNoteFollows) {
+        row[length++] = cell.note;
+        row[length++] = cell.instrument;
+      }
+      if (flags & kCellCommandFollows) {
+        // A zero parameter is not stored; bit 7 of the command byte says
+        // whether one follows. A parameter without a command (7Fh) is kept.
+        if (cell.parameter != 0) {
+          row[length++] = static_cast<std::uint8_t>(cell.command | kCommandParameterFollows);
+          row[length++] = cell.parameter;
+        } else {
+          row[length++] = cell.command;
+        }
+      }
+      if (flags & kCellVolumeFollows) row[length++] = cell.volume;
+    }
+    cell = RowCell{};
+  }
+  row[length++] = 0;
+  if (!PatternBlock.Append(std::span<const std::uint8_t>(row.data(), length))) return false;
+  Song.PatternBytes += length;
+  return true;
+}
+
+namespace {
+
+// Bytes of a cell after its header.
+std::uint32_t CellDataBytes(std::uint8_t header, std::span<const std::uint8_t> data, std::uint32_t command_at) {
+  std::uint32_t bytes = 0;
+  if (header & kCellNoteFollows) bytes += 2;
+  if (header & kCellCommandFollows) {
+    const std::uint32_t at = command_at + bytes;
+    bytes += 1;
+    if (at < data.size() && (data[at] & kCommandParameterFollows)) bytes += 1;
+  }
+  if (header & kCellVolumeFollows) bytes += 1;
+  return bytes;
+}
+
+}  // namespace
+
+void DecodeRow(std::uint16_t order, std::uint16_t row) {
+  const std::uint16_t played = std::min<std::uint16_t>(Song.PlayedChannelCount, kMaxChannels);
+  for (std::uint16_t channel = 0; channel < played; ++channel) RowBuffer[channel] = RowCell{};
+  if (order >= kMaxOrders) return;
+  const std::uint8_t pattern = Song.OrderList[order];
+  std::uint32_t at = PatternTable[pattern];
+  if (at == kNoPatternData || row > PatternLastRow[pattern]) return;
+
+  const std::span<const std::uint8_t> data = PatternBlock.bytes();
+  // Skip the rows before the wanted one; every step stays inside the block.
+  for (std::uint16_t skipped = 0; skipped < row;) {
+    if (at >= data.size()) return;
+    const std::uint8_t header = data[at++];
+    if (header == 0) {
+      ++skipped;
+      continue;
+    }
+    at += CellDataBytes(header, data, at);
+  }
+
+  while (at < data.size()) {
+    const std::uint8_t header = data[at++];
+    if (header == 0) return;
+    const std::uint32_t bytes = CellDataBytes(header, data, at);
+    if (at + bytes > data.size()) return;
+    const std::uint8_t channel = header & kCellChannelMask;
+    if (channel >= played) {
+      at += bytes;
+      continue;
+    }
+    RowCell& cell = RowBuffer[channel];
+    if (header & kCellNoteFollows) {
+      cell.note = data[at++];
+      cell.instrument = data[at++];
+    }
+    if (header & kCellCommandFollows) {
+      const std::uint8_t command = data[at++];
+      cell.command = command & static_cast<std::uint8_t>(~kCommandParameterFollows);
+      if (command & kCommandParameterFollows) cell.parameter = data[at++];
+    }
+    if (header & kCellVolumeFollows) cell.volume = data[at++];
+  }
+}
+
+}  // namespace prism::player
