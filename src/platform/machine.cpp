@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/bios.h"
+#include "platform/gf1.h"
 #include "platform/keyboard_ports.h"
 #include "platform/pic_ports.h"
 #include "platform/pit_ports.h"
@@ -18,8 +19,12 @@ std::unique_ptr<Machine> g_machine;
 std::uint32_t g_generation = 0;
 thread_local int t_lock_depth = 0;
 
+std::string UltrasndOf(const MachineSettings& settings) {
+  return settings.ultrasnd.value_or(std::string(kDefaultUltrasnd));
+}
+
 std::string EnvironmentFor(const MachineSettings& settings) {
-  const std::string ultrasnd = "ULTRASND=" + settings.ultrasnd.value_or(std::string(kDefaultUltrasnd));
+  const std::string ultrasnd = "ULTRASND=" + UltrasndOf(settings);
   return MakeEnvironmentBlock({"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\", ultrasnd});
 }
 
@@ -58,7 +63,8 @@ Machine::Machine(MachineSettings settings)
       pit_(pic_),
       keyboard_(pic_),
       xms_(memory_, settings_.xms_free_kb, settings_.xms_largest_block_kb.value_or(settings_.xms_free_kb)),
-      dos_(settings_.dos_directory, EnvironmentFor(settings_)) {
+      dos_(settings_.dos_directory, EnvironmentFor(settings_)),
+      dma_(memory_) {
   ports_.Claim(kPicMasterCommand, 2, &pic_);
   ports_.Claim(kPicSlaveCommand, 2, &pic_);
   ports_.Claim(kPitChannel0, 4, &pit_);
@@ -66,6 +72,14 @@ Machine::Machine(MachineSettings settings)
   ports_.Claim(kKeyboardStatus, 1, &keyboard_);
   ports_.Claim(kAttributeIndex, 0x1B, &vga_);  // 3C0h to 3DAh
   AddClockedDevice(&pit_);
+  dma_.ClaimPorts(ports_);
+  // The card sits where ULTRASND says; a value naming no valid port leaves
+  // the machine without one, and no port answers for it.
+  if (const auto card = ParseUltrasnd(UltrasndOf(settings_))) {
+    card_ = std::make_unique<Gf1>(*this, *card);
+    card_->ClaimPorts(ports_);
+    AddClockedDevice(card_.get());
+  }
 }
 
 Machine::~Machine() = default;

@@ -24,6 +24,7 @@
 #include "platform/clocked_device.h"
 #include "platform/conventional_memory.h"
 #include "platform/display_sink.h"
+#include "platform/dma.h"
 #include "platform/dos.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard_controller.h"
@@ -35,6 +36,8 @@
 #include "platform/xms.h"
 
 namespace prism::platform {
+
+class Gf1;
 
 enum class ClockKind { kVirtual, kWall, kAudio };
 
@@ -79,6 +82,9 @@ class Machine {
   Dos& DosServices() { return dos_; }
   ConventionalMemory& Memory() { return memory_; }
   AudioStream& Audio() { return audio_; }
+  Dma8237& Dma() { return dma_; }
+  // The sound card that ULTRASND names; null when it names no valid port.
+  Gf1* Card() { return card_.get(); }
   std::array<InterruptHandler, 256>& Vectors() { return vectors_; }
 
   // The lock that interrupt handlers, port accesses and cli sections hold.
@@ -142,6 +148,8 @@ class Machine {
   XmsDriver xms_;
   Dos dos_;
   AudioStream audio_;
+  Dma8237 dma_;
+  std::unique_ptr<Gf1> card_;
   std::array<InterruptHandler, 256> vectors_{};
   std::vector<ClockedDevice*> clocked_;
   std::unique_ptr<RefreshTimer> refresh_;

@@ -1,0 +1,23 @@
+#pragma once
+// The GF1's work for one voice over a run of frames: fetch and interpolate
+// the sample at the address, scale it by volume and pan into the stereo sum,
+// then move the address and the volume ramp on, as the card does once per
+// frame for each serviced voice.
+
+#include <cstdint>
+
+#include "platform/gf1_voice.h"
+
+namespace prism::platform {
+
+// mix holds frames pairs of left and right sums in Q8 (sample x 256).
+// first_frame numbers the first of the frames since power-on; slow ramps
+// step on frames that are multiples of 8, 64 or 512.
+void MixVoice(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
+              std::int32_t* mix);
+
+// Whether a stopped, non-looping voice with its IRQ enabled sits on its
+// boundary: the card keeps re-raising its IRQ then.
+bool SitsOnBoundaryWithIrq(const Gf1Voice& voice);
+
+}  // namespace prism::platform
