@@ -1,0 +1,74 @@
+#include "geometry/object3d.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "test_meshes.h"
+
+namespace prism::geometry {
+namespace {
+
+test::Mesh TwoFaceMesh() {
+  test::Mesh mesh;
+  mesh.vertices = {{1, 2, 3, 10, 11, 12}, {4, 5, 6, 20, 21, 22}, {7, 8, 9, 30, 31, 32}, {-1, -2, -3, 40, 41, 42}};
+  mesh.faces = {{1, 2, 3}, {4, 3, 2}};
+  return mesh;
+}
+
+TEST(Object3DTest, ReadsEveryArrayInStorageOrder) {
+  const auto bytes = test::EncodeObject(TwoFaceMesh());
+  ASSERT_EQ(bytes.size(), Object3D::RecordBytes(4, 2));
+  const auto object = ReadObject3D(bytes);
+  ASSERT_TRUE(object);
+  EXPECT_EQ(object->vertex_count(), 4);
+  EXPECT_EQ(object->face_count(), 2);
+  EXPECT_EQ(object->vertex_records().size(), 24u);
+  EXPECT_EQ(ReadInt16(object->vertex_records(), 9), -1);
+  EXPECT_EQ(object->NormalX(1), 20);
+  EXPECT_EQ(object->NormalY(2), 31);
+  EXPECT_EQ(object->NormalZ(3), 42);
+  EXPECT_EQ(object->Corner(1, 0), 4);
+  EXPECT_EQ(object->Corner(1, 1), 3);
+  EXPECT_EQ(object->Corner(1, 2), 2);
+}
+
+// A bad record is refused, never read past its end.
+TEST(Object3DTest, RefusesRecordsThatAreNotWellFormed) {
+  struct Spoil {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> apply;
+  };
+  const Spoil spoils[] = {
+      {"empty", [](auto& b) { b.clear(); }},
+      {"header only half there", [](auto& b) { b.resize(3); }},
+      {"one byte short", [](auto& b) { b.pop_back(); }},
+      {"odd vertex count", [](auto& b) { b[0] = 3; }},
+      {"odd face count", [](auto& b) { b[2] = 1; }},
+      {"too many vertices", [](auto& b) { b[0] = 0xE8; b[1] = 0x03; }},  // 1,000
+      {"too many faces", [](auto& b) { b[2] = 0xA4; b[3] = 0x06; }},     // 1,700
+      {"corner 0", [](auto& b) { b[b.size() - 2] = 0; }},
+      {"corner past the last vertex", [](auto& b) { b[b.size() - 2] = 5; }},
+  };
+  for (const auto& spoil : spoils) {
+    auto bytes = test::EncodeObject(TwoFaceMesh());
+    spoil.apply(bytes);
+    EXPECT_FALSE(ReadObject3D(bytes)) << spoil.what;
+  }
+}
+
+TEST(Object3DTest, AcceptsTheLargestCountsAndTrailingBytes) {
+  test::Mesh mesh;
+  mesh.vertices.assign(kMaxObjectVertices, {0, 0, 0, 0, 0, 125});
+  mesh.faces.assign(kMaxObjectFaces, {1, 2, kMaxObjectVertices});
+  auto bytes = test::EncodeObject(mesh);
+  bytes.push_back(0xAA);
+  const auto object = ReadObject3D(bytes);
+  ASSERT_TRUE(object);
+  EXPECT_EQ(object->face_count(), kMaxObjectFaces);
+  EXPECT_EQ(object->Corner(kMaxObjectFaces - 1, 2), kMaxObjectVertices);
+}
+
+}  // namespace
+}  // namespace prism::geometry
