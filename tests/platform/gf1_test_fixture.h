@@ -17,7 +17,7 @@
 namespace prism::testing {
 
 class Gf1Test : public MachineTest {
- protected:
+ public:
   void SetUp() override {
     MachineTest::SetUp();
     ASSERT_NE(platform::TheMachine().Card(), nullptr);
