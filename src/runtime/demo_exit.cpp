@@ -2,6 +2,7 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "player/load_module.h"
 #include "runtime/keyboard_monitor.h"
 #include "runtime/table_store.h"
 
@@ -9,7 +10,7 @@ namespace prism::runtime {
 
 void ExitStopMusic() {}
 
-void ExitFreeModule() {}
+void ExitFreeModule() { player::FreeModule(); }
 
 void ExitReleaseTableStore() {
   // A handle of 0 was never allocated; the driver is not asked to free it.

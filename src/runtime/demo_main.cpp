@@ -2,6 +2,8 @@
 
 #include "display/display_mode.h"
 #include "platform/dos.h"
+#include "player/card_settings.h"
+#include "player/ultrasnd.h"
 #include "runtime/demo_exit.h"
 #include "runtime/keyboard_monitor.h"
 #include "runtime/table_store.h"
@@ -33,6 +35,11 @@ void DemoMain() {
   // the allocation can still fail; no table may then move with a null handle.
   TableStoreHandle = XmsAllocate(kTableStoreKb);
   if (TableStoreHandle == 0) XmsError();
+
+  // 5. Where the sound card is, from ULTRASND (0 where it is absent).
+  player::SetCardIrq(player::UltrasndIrq());
+  player::SetCardDma(player::UltrasndDma());
+  player::SetCardPort(player::UltrasndPort());
 
   // 8. From here on Escape is only remembered until the first scene looks.
   ClearKeyState();
