@@ -1,0 +1,53 @@
+#pragma once
+// The two ways to run a program on the machine: in a window with sound, or
+// headless into video, picture and sound files. Each boots the machine with
+// the clock it needs, shows or records what the machine produces, and shuts
+// the machine down again.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "platform/machine.h"
+
+namespace prism::host {
+
+// What a host returns when it, rather than the program, failed (no encoder,
+// an unwritable file, ...); a message has gone to standard error.
+inline constexpr int kHostErrorExitCode = 2;
+
+struct WindowOptions {
+  // Flips are paced to this many refreshes a second (0: unpaced).
+  std::uint32_t fps = platform::kRefreshHz;
+  // Show the colour-split lines as they are instead of blended.
+  bool raw_lines = false;
+};
+
+struct RecordOptions {
+  // H.264 video with AAC sound; the container follows the extension
+  // (.mp4 or .mkv).
+  std::optional<std::filesystem::path> video_file;
+  // One PNG per refresh (frame-000001.png, ...) and audio.wav.
+  std::optional<std::filesystem::path> frames_dir;
+  bool raw_lines = false;
+  // Frames, seconds of show time and speed on standard error.
+  bool show_progress = true;
+};
+
+// Whether SDL can open a window here.
+bool DisplayAvailable();
+
+// Runs program on a foreground thread while this (the main) thread shows the
+// window and the audio device drives the machine's clock. Returns the
+// program's exit code, or kHostErrorExitCode.
+int RunInWindow(platform::MachineSettings settings, const WindowOptions& options,
+                const std::function<void()>& program);
+
+// Runs program on this thread in virtual time and records one frame per
+// 1/70 s refresh of machine time, with the sound of exactly the same length.
+// Returns the program's exit code, or kHostErrorExitCode.
+int RunRecording(platform::MachineSettings settings, const RecordOptions& options,
+                 const std::function<void()>& program);
+
+}  // namespace prism::host

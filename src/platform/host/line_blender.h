@@ -1,0 +1,65 @@
+#pragma once
+// Turns a scanned frame into RGB24 pixels at an output size.
+//
+// Every screen line of the show carries one colour component (lines cycle
+// red, green, blue), and a CRT seen from a normal distance mixes
+// neighbouring lines into full colour. Blending reproduces that: each output
+// row sums the source lines under a box exactly three lines tall, centred on
+// the row's position, each line weighted by how much of it the box covers.
+// The weights add up to three lines, so over any uniform colour-split area
+// the red, green and blue lines each count exactly once and the area comes
+// out at its full source colour. Outside the 400 lines the box sees black,
+// as a CRT's border is. Raw mode shows the nearest line unmixed instead.
+// Columns are always the nearest source pixel.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/scan_frame.h"
+
+namespace prism::host {
+
+class LineBlender {
+ public:
+  // Weights are fixed point with this many units per whole source line.
+  static constexpr std::uint32_t kWeightOne = 1u << 12;
+  // A box three lines tall can touch at most four lines.
+  static constexpr int kMaxTaps = 4;
+
+  struct RowTaps {
+    int first_line = 0;
+    int count = 0;
+    std::array<std::uint32_t, kMaxTaps> weight{};
+  };
+
+  LineBlender(int width, int height, bool raw_lines);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool raw_lines() const { return raw_lines_; }
+  // Bytes of one tightly packed output picture.
+  std::size_t PictureBytes() const { return static_cast<std::size_t>(width_) * height_ * 3; }
+  // The lines and weights that make output row y (for tests and tools).
+  const RowTaps& Row(int y) const { return rows_[static_cast<std::size_t>(y)]; }
+
+  // Writes height rows of width RGB24 pixels, pitch bytes apart.
+  void Blend(const platform::ScanFrame& frame, std::uint8_t* rgb, std::size_t pitch);
+
+ private:
+  void ConvertLines(const platform::ScanFrame& frame);
+
+  int width_;
+  int height_;
+  bool raw_lines_;
+  std::vector<RowTaps> rows_;
+  // Source column of each output column.
+  std::vector<std::uint16_t> columns_;
+  // Scratch: the frame's lines through its DAC, 8-bit RGB.
+  std::vector<std::uint8_t> line_rgb_;
+  // Scratch: one output row at source width before the columns are spread.
+  std::vector<std::uint8_t> row_rgb_;
+};
+
+}  // namespace prism::host
