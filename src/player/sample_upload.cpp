@@ -91,7 +91,7 @@ bool PrimeDma(std::uint8_t channel) {
   return done;
 }
 
-// One transfer of `length` (even, 2..65,532) bytes from the start of the
+// One transfer of `length` (even, 2..65,536) bytes from the start of the
 // ScratchBuffer; it does not cross a 256 KB bank of card memory.
 void TransferOnce(std::uint32_t address, std::uint32_t length, bool sixteen_bit, bool invert) {
   const std::span<std::uint8_t> scratch = ScratchBuffer.bytes();
@@ -139,17 +139,10 @@ void UploadWithDma(std::uint32_t address, std::uint32_t length, bool sixteen_bit
   const std::uint8_t channel = CardDma();
   if (!dma_primed && !PrimeDma(channel)) dma_fell_back = true;
   // Both controllers move whole words at best: the length goes up to even.
+  // With the count loaded as units - 1, even 65,536 bytes are one transfer
+  // (count FFFFh); a tail transfer at address + 65,532 could not be placed,
+  // as the card's DMA start address has no bits below 16-byte units.
   length = (length + 1) & ~std::uint32_t{1};
-  if (length == kScratchBytes) {
-    // 65,536 does not fit the 16-bit count: 65,532 bytes, then the last 4
-    // from the start of the buffer.
-    constexpr std::uint32_t kFirstPart = kScratchBytes - 4;
-    TransferInBanks(address, kFirstPart, sixteen_bit, invert);
-    const std::span<std::uint8_t> scratch = ScratchBuffer.bytes();
-    std::memmove(scratch.data(), scratch.data() + kFirstPart, 4);
-    TransferInBanks(address + kFirstPart, 4, sixteen_bit, invert);
-    return;
-  }
   TransferInBanks(address, length, sixteen_bit, invert);
 }
 
