@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/clocked_device.h"
 #include "platform/port_bus.h"
@@ -52,6 +53,13 @@ class Vga : public PortDevice {
     for (int k = 0; k < 4; ++k) {
       Write8(static_cast<std::uint16_t>(offset + k), static_cast<std::uint8_t>(value >> (8 * k)));
     }
+  }
+  // The plane that the map mask alone enables, for code that fills a plane
+  // at a time: a store into it costs what a store into the plane costs.
+  // Empty in chain-4 mode or when the mask enables no plane or several.
+  std::span<std::uint8_t> SingleWritePlane() {
+    if (chain4_ || write_plane_count_ != 1) return {};
+    return {write_planes_[0], kPlaneBytes};
   }
   // Reads come from the plane that the graphics controller's read map
   // select names.
