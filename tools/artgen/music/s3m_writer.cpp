@@ -30,11 +30,14 @@ constexpr std::size_t kGlobalVolume = 0x30;
 constexpr std::size_t kInitialSpeed = 0x31;
 constexpr std::size_t kInitialTempo = 0x32;
 constexpr std::size_t kMasterVolume = 0x33;
+constexpr std::size_t kUltraClickRemoval = 0x34;
 
 // Scream Tracker 3.20; unsigned sample data.
 constexpr std::uint16_t kTrackerVersionValue = 0x1320;
 constexpr std::uint16_t kSampleFormatUnsigned = 2;
 constexpr std::uint8_t kS3mFileType = 16;
+// Voices a wavetable card reserves against clicks, as Scream Tracker sets it.
+constexpr std::uint8_t kUltraClickChannels = 16;
 
 // Instrument header fields.
 constexpr std::size_t kInstrumentType = 0x00;
@@ -70,10 +73,6 @@ void PutText(std::vector<std::uint8_t>& out, std::size_t at, const std::string& 
   // The last byte of a field stays 0 so that the text is terminated.
   std::size_t n = std::min(text.size(), field - 1);
   std::memcpy(out.data() + at, text.data(), n);
-}
-
-void PadToParagraph(std::vector<std::uint8_t>& out) {
-  out.resize((out.size() + kParagraph - 1) / kParagraph * kParagraph, 0);
 }
 
 std::uint16_t Paragraph(std::size_t offset) { return static_cast<std::uint16_t>(offset / kParagraph); }
@@ -115,7 +114,29 @@ std::vector<std::uint8_t> PackS3mPattern(const S3mPattern& pattern) {
   return out;
 }
 
-std::vector<std::uint8_t> WriteS3m(const S3mSong& song) {
+namespace {
+
+// Where every block after the parapointers goes: instrument headers, then
+// patterns, then sample data, each on a paragraph boundary. With
+// `keep_signature_clear` a block that would cover bytes 1080..1083 starts
+// after them instead, so those bytes stay zero padding.
+std::vector<std::size_t> LayOutBlocks(std::size_t first, const std::vector<std::size_t>& sizes,
+                                      bool keep_signature_clear) {
+  std::vector<std::size_t> offsets;
+  std::size_t at = first;
+  for (std::size_t size : sizes) {
+    at = (at + kParagraph - 1) / kParagraph * kParagraph;
+    bool covers = at < kModSignatureOffset + 4 && at + size > kModSignatureOffset;
+    if (keep_signature_clear && covers) {
+      at = (kModSignatureOffset + 4 + kParagraph - 1) / kParagraph * kParagraph;
+    }
+    offsets.push_back(at);
+    at += size;
+  }
+  return offsets;
+}
+
+std::vector<std::uint8_t> WriteImage(const S3mSong& song, bool keep_signature_clear) {
   std::vector<std::uint8_t> order_bytes = song.orders;
   order_bytes.push_back(kS3mOrderEnd);
   std::size_t instrument_count = song.samples.size();
@@ -136,59 +157,40 @@ std::vector<std::uint8_t> WriteS3m(const S3mSong& song) {
   out[kInitialSpeed] = song.initial_speed;
   out[kInitialTempo] = song.initial_tempo;
   out[kMasterVolume] = song.master_volume;
+  out[kUltraClickRemoval] = kUltraClickChannels;
   for (std::size_t c = 0; c < kChannelSlots; ++c) {
     out[kChannelSettingsOffset + c] = c < song.channel_settings.size() ? song.channel_settings[c] : kS3mChannelUnused;
   }
-
   out.insert(out.end(), order_bytes.begin(), order_bytes.end());
   std::size_t instrument_pointers = out.size();
   std::size_t pattern_pointers = instrument_pointers + 2 * instrument_count;
   out.resize(pattern_pointers + 2 * pattern_count, 0);
-  PadToParagraph(out);
-
-  std::vector<std::size_t> instrument_at(instrument_count);
-  for (std::size_t i = 0; i < instrument_count; ++i) {
-    instrument_at[i] = out.size();
-    Put16(out, instrument_pointers + 2 * i, Paragraph(out.size()));
-    out.resize(out.size() + kInstrumentHeaderSize, 0);
-  }
 
   std::vector<std::vector<std::uint8_t>> packed;
+  std::vector<std::size_t> sizes;
+  for (std::size_t i = 0; i < instrument_count; ++i) sizes.push_back(kInstrumentHeaderSize);
   for (const S3mPattern& pattern : song.patterns) {
     packed.push_back(PackS3mPattern(pattern));
+    sizes.push_back(2 + packed.back().size());
   }
-  // Patterns start on the paragraph after the instrument headers, unless that
-  // would make the bytes at 1080 read as a MOD signature: then they start one
-  // paragraph later, which moves whatever lies at 1080.
-  std::size_t patterns_start = out.size();
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    std::vector<std::uint8_t> trial = out;
-    trial.resize(patterns_start, 0);
-    for (std::size_t p = 0; p < pattern_count; ++p) {
-      PadToParagraph(trial);
-      std::size_t at = trial.size();
-      trial.resize(at + 2 + packed[p].size(), 0);
-      // The length word counts itself, as Scream Tracker writes it.
-      Put16(trial, at, static_cast<std::uint32_t>(packed[p].size() + 2));
-      std::memcpy(trial.data() + at + 2, packed[p].data(), packed[p].size());
-      Put16(trial, pattern_pointers + 2 * p, Paragraph(at));
-    }
-    PadToParagraph(trial);
-    bool clash = trial.size() >= kModSignatureOffset + 4 && IsModSignature(trial.data() + kModSignatureOffset);
-    if (!clash || attempt == 3) {
-      out = std::move(trial);
-      break;
-    }
-    patterns_start += kParagraph;
-  }
+  for (const S3mSample& sample : song.samples) sizes.push_back(sample.data.size());
+  std::vector<std::size_t> at = LayOutBlocks(out.size(), sizes, keep_signature_clear);
+  std::size_t end = at.empty() ? out.size() : at.back() + sizes.back();
+  out.resize((end + kParagraph - 1) / kParagraph * kParagraph, 0);
 
+  for (std::size_t p = 0; p < pattern_count; ++p) {
+    std::size_t where = at[instrument_count + p];
+    Put16(out, pattern_pointers + 2 * p, Paragraph(where));
+    // The length word counts itself, as Scream Tracker writes it.
+    Put16(out, where, static_cast<std::uint32_t>(packed[p].size() + 2));
+    std::memcpy(out.data() + where + 2, packed[p].data(), packed[p].size());
+  }
   for (std::size_t i = 0; i < instrument_count; ++i) {
     const S3mSample& sample = song.samples[i];
-    PadToParagraph(out);
-    std::size_t data_at = out.size();
-    out.insert(out.end(), sample.data.begin(), sample.data.end());
-
-    std::size_t h = instrument_at[i];
+    std::size_t h = at[i];
+    std::size_t data_at = at[instrument_count + pattern_count + i];
+    Put16(out, instrument_pointers + 2 * i, Paragraph(h));
+    std::memcpy(out.data() + data_at, sample.data.data(), sample.data.size());
     out[h + kInstrumentType] = kTypeSample;
     std::uint32_t segment = static_cast<std::uint32_t>(data_at / kParagraph);
     out[h + kMemorySegmentHigh] = static_cast<std::uint8_t>((segment >> 16) & 0xFF);
@@ -203,6 +205,16 @@ std::vector<std::uint8_t> WriteS3m(const S3mSong& song) {
     std::memcpy(out.data() + h + kSampleSignature, "SCRS", 4);
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WriteS3m(const S3mSong& song) {
+  std::vector<std::uint8_t> image = WriteImage(song, false);
+  if (image.size() >= kModSignatureOffset + 4 && IsModSignature(image.data() + kModSignatureOffset)) {
+    image = WriteImage(song, true);
+  }
+  return image;
 }
 
 }  // namespace prism::artgen

@@ -94,8 +94,8 @@ struct S3mSong {
 // MOD file is recognised at offset 1080.
 bool IsModSignature(const std::uint8_t* four_bytes);
 
-// The file image. Bytes 1080..1083 never form a MOD signature: the writer
-// moves the patterns down by a paragraph when they would.
+// The file image. Bytes 1080..1083 never form a MOD signature: when they
+// would, the block that covers them starts after them and they stay zero.
 std::vector<std::uint8_t> WriteS3m(const S3mSong& song);
 
 // The packed form of one pattern, without its length word.

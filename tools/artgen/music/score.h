@@ -29,6 +29,8 @@ struct Step {
   int pitch = kPitchHold;
   int rows = 1;
   int volume = kDefaultVolume;
+
+  constexpr bool operator==(const Step&) const = default;
 };
 
 namespace phrase_detail {

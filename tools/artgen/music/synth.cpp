@@ -13,11 +13,12 @@ double SineTurns(double turns) {
     sign = -1.0;
   }
   // Fold [0.25, 0.5) onto (0, 0.25] so the series only sees 0..pi/2, where
-  // terms up to the 13th power stay below 1e-9 of error.
+  // terms up to the 15th power leave less than 1e-11 of error.
   if (x > 0.25) x = 0.5 - x;
   double t = kTwoPi * x;
   double t2 = t * t;
-  double sum = 1.0 / 6227020800.0;
+  double sum = 1.0 / 1307674368000.0;
+  sum = 1.0 / 6227020800.0 - t2 * sum;
   sum = 1.0 / 39916800.0 - t2 * sum;
   sum = 1.0 / 362880.0 - t2 * sum;
   sum = 1.0 / 5040.0 - t2 * sum;
