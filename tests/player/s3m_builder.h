@@ -28,12 +28,17 @@ struct S3mInstrument {
 
 // One channel entry of a packed row. Missing parts are not written.
 struct S3mEntry {
-  std::uint8_t channel = 0;
-  std::optional<std::uint8_t> note;        // written with the instrument
-  std::uint8_t instrument = 0;             // file numbering, 1 = first
+  S3mEntry(std::uint8_t channel_, std::optional<std::uint8_t> note_ = std::nullopt, std::uint8_t instrument_ = 0,
+           std::optional<std::uint8_t> volume_ = std::nullopt, std::optional<std::uint8_t> command_ = std::nullopt,
+           std::uint8_t parameter_ = 0)
+      : channel(channel_), note(note_), instrument(instrument_), volume(volume_), command(command_),
+        parameter(parameter_) {}
+  std::uint8_t channel;
+  std::optional<std::uint8_t> note;  // written with the instrument
+  std::uint8_t instrument;           // file numbering, 1 = first
   std::optional<std::uint8_t> volume;
-  std::optional<std::uint8_t> command;     // file numbering, 1 = A
-  std::uint8_t parameter = 0;
+  std::optional<std::uint8_t> command;  // file numbering, 1 = A
+  std::uint8_t parameter;
 };
 
 // An S3M command byte for a letter (A = 1).
