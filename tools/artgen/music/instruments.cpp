@@ -43,12 +43,12 @@ constexpr int kLeadFallCycles = 32;
 // 15 partials stay below 16 kHz at C-6, the melody's top note.
 constexpr int kLeadHarmonics = 15;
 
-// Three saws 27 cents apart (63, 64 and 65 cycles in one loop), softly
+// Three saws 13.5 cents apart (127, 128 and 129 cycles in one loop), softly
 // filtered, each partial at its own fixed phase so the voices never line up
 // into a loud peak. The slow beating between them is the chorus of a string
 // pad, and it repeats exactly once per loop.
-constexpr int kPadLoop = 2048;
-constexpr int kPadCyclesPerLoop[] = {63, 64, 65};
+constexpr int kPadLoop = 4096;
+constexpr int kPadCyclesPerLoop[] = {127, 128, 129};
 constexpr int kPadHarmonics = 15;
 constexpr int kPadFadeIn = 768;
 
