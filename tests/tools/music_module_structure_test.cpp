@@ -183,10 +183,14 @@ TEST_F(ShowModule, NoModSignatureAtOffset1080) {
   EXPECT_FALSE(is_digit(b[0]) && is_digit(b[1]) && b[2] == 'C' && b[3] == 'H');
 }
 
-TEST_F(ShowModule, StaysSmallEnoughForTheMixedBlockToFitOneSegment) {
-  // The mixed block's other contents (sprite, banners, meshes, padding) take
-  // 45,600 bytes; with the module they have to fit one 64 KB segment.
-  EXPECT_LE(bytes().size(), 65536u - 45600u);
+TEST_F(ShowModule, FillsItsSlotInTheMixedBlockExactly) {
+  // 14,544 bytes at offset 0310h of the mixed block; whatever follows the
+  // last sample is zero padding.
+  ASSERT_EQ(bytes().size(), 14544u);
+  std::size_t end = 0;
+  for (const testing::ReadSample& s : module().samples) end = std::max<std::size_t>(end, s.data_offset + s.length);
+  ASSERT_LE(end, bytes().size());
+  for (std::size_t i = end; i < bytes().size(); ++i) EXPECT_EQ(bytes()[i], 0) << i;
 }
 
 TEST_F(ShowModule, ComposingTwiceGivesTheSameBytes) { EXPECT_EQ(ComposeShowModule(), bytes()); }

@@ -1,5 +1,6 @@
 #include "music/compose.h"
 
+#include <cstddef>
 #include <iterator>
 
 #include "music/arrangement.h"
@@ -13,6 +14,11 @@ namespace {
 // channels alternate left, right, ... left.
 constexpr std::uint8_t kChannelSettings[kShowChannelCount] = {0, 8, 1, 9, 2, 10, 3};
 
+// The module's slot in the mixed block. The image is padded with zeros to
+// fill it, so the blocks after it keep their places; players stop reading at
+// the end of the last sample.
+constexpr std::size_t kModuleSlotBytes = 14'544;
+
 }  // namespace
 
 std::vector<std::uint8_t> ComposeShowModule() {
@@ -25,7 +31,9 @@ std::vector<std::uint8_t> ComposeShowModule() {
   song.global_volume = 64;
   song.initial_speed = 6;
   song.initial_tempo = 125;
-  return WriteS3m(song);
+  std::vector<std::uint8_t> image = WriteS3m(song);
+  if (image.size() < kModuleSlotBytes) image.resize(kModuleSlotBytes, 0);
+  return image;
 }
 
 }  // namespace prism::artgen

@@ -39,25 +39,27 @@ constexpr int kBassHarmonics = 20;
 // brief bright onset that settles into the looped cycle; the patterns add
 // vibrato on held notes.
 constexpr int kLeadCycle = 32;
-constexpr int kLeadFallCycles = 32;
+constexpr int kLeadFallCycles = 24;
 // 15 partials stay below 16 kHz at C-6, the melody's top note.
 constexpr int kLeadHarmonics = 15;
 
-// Three saws 13.5 cents apart (127, 128 and 129 cycles in one loop), softly
-// filtered, each partial at its own fixed phase so the voices never line up
-// into a loud peak. The slow beating between them is the chorus of a string
-// pad, and it repeats exactly once per loop.
-constexpr int kPadLoop = 4096;
+// Three saws 13.5 cents apart (127, 128 and 129 cycles in one loop of 16
+// samples a cycle), softly filtered, each partial at its own fixed phase so
+// the voices never line up into a loud peak. The slow beating between them
+// is the chorus of a string pad, and it repeats exactly once per loop.
+constexpr int kPadLoop = 2048;
 constexpr int kPadCyclesPerLoop[] = {127, 128, 129};
-constexpr int kPadHarmonics = 15;
-constexpr int kPadFadeIn = 768;
+// Seven partials fit below the loop's half rate (7 x 129 < 1024): a warm pad
+// that leaves the top of the spectrum to the lead, arpeggio and hats.
+constexpr int kPadHarmonics = 7;
+constexpr int kPadFadeIn = 512;
 
-constexpr int kKickRateHz = 11025;
+constexpr int kKickRateHz = 9000;
 constexpr double kKickSeconds = 0.2;
-constexpr int kSnareRateHz = 16000;
+constexpr int kSnareRateHz = 15000;
 constexpr double kSnareSeconds = 0.16;
 constexpr int kHatRateHz = 22050;
-constexpr double kHatSeconds = 0.045;
+constexpr double kHatSeconds = 0.04;
 
 S3mSample LoopedSample(const char* name, std::vector<double> signal, int loop_begin, int samples_per_cycle,
                        std::uint8_t volume) {

@@ -29,8 +29,8 @@ constexpr std::uint8_t InstrumentNumber(ShowInstrument instrument) {
 // The volume each sample plays at when a note names none.
 constexpr std::uint8_t SampleVolume(ShowInstrument instrument) {
   switch (instrument) {
-    case ShowInstrument::kPluckBass: return 40;
-    case ShowInstrument::kLead: return 38;
+    case ShowInstrument::kPluckBass: return 44;
+    case ShowInstrument::kLead: return 36;
     case ShowInstrument::kPad: return 32;
     case ShowInstrument::kKick: return 64;
     case ShowInstrument::kSnare: return 60;
