@@ -1,0 +1,79 @@
+// Writes the fuzz target's seed corpus: small S3M modules of our own, built
+// with the same code the player's tests use, each touching another part of
+// the loader (pan table, AdLib instruments, loops, every effect letter,
+// markers in the order list).
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "s3m_builder.h"
+
+namespace {
+
+using prism::player::testing::PackS3mPattern;
+using prism::player::testing::S3mCommandByte;
+using prism::player::testing::S3mEntry;
+using prism::player::testing::S3mFile;
+using prism::player::testing::S3mInstrument;
+
+void Write(const std::filesystem::path& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+S3mFile EveryEffect() {
+  S3mFile s3m;
+  for (std::uint8_t c = 0; c < 4; ++c) s3m.channel_settings[c] = static_cast<std::uint8_t>(c * 8 % 16);
+  s3m.orders = {0, 0xFE, 1, 0xFF};
+  S3mInstrument tone;
+  for (int i = 0; i < 64; ++i) tone.data.push_back(static_cast<std::uint8_t>(128 + (i % 16) * 8));
+  tone.loop = true;
+  tone.loop_begin = 16;
+  tone.loop_end = 64;
+  s3m.instruments.push_back(tone);
+  std::vector<std::vector<S3mEntry>> rows;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    rows.push_back({S3mEntry{static_cast<std::uint8_t>(letter % 4), 0x40, 1, 40, S3mCommandByte(letter),
+                             static_cast<std::uint8_t>((letter * 37) & 0xFF)}});
+  }
+  s3m.patterns.push_back(PackS3mPattern(rows));
+  s3m.patterns.push_back(PackS3mPattern({{S3mEntry{0, 0xFE, 0, std::nullopt, S3mCommandByte('S'), 0xB2}},
+                                          {S3mEntry{1, std::nullopt, 0, std::nullopt, S3mCommandByte('D'), 0}}}));
+  return s3m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 1;
+  }
+  const std::filesystem::path folder = argv[1];
+  std::filesystem::create_directories(folder);
+
+  Write(folder, "small.s3m", prism::player::testing::SmallS3m().Build());
+  Write(folder, "effects.s3m", EveryEffect().Build());
+
+  S3mFile panned = prism::player::testing::SmallS3m();
+  std::array<std::uint8_t, 32> pans{};
+  for (std::size_t c = 0; c < pans.size(); ++c) pans[c] = static_cast<std::uint8_t>(0x20 | (c & 0x0F));
+  panned.pan_table = pans;
+  panned.master_volume = 0x30;
+  panned.flags = 0x50;
+  Write(folder, "panned.s3m", panned.Build());
+
+  S3mFile empty;
+  empty.orders = {0xFF};
+  Write(folder, "empty.s3m", empty.Build());
+
+  S3mFile adlib = prism::player::testing::SmallS3m();
+  adlib.instruments[0].type = 2;
+  adlib.tracker_version = 0x1300;
+  adlib.initial_tempo = 20;
+  Write(folder, "adlib.s3m", adlib.Build());
+  return 0;
+}
