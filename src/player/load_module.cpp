@@ -45,7 +45,7 @@ std::uint8_t LoadModule(std::string_view file_name, std::uint32_t file_offset, s
   // starts null, 64 rows, and the order list empty.
   ResetPatternModel();
 
-  session.dma_upload = use_dma_upload != 0 && CardDma() != 0 && CardDmaUsable();
+  session.dma_upload = use_dma_upload != 0 && CardPresent() && CardDma() != 0 && CardDmaUsable();
   SetUploadByDma(session.dma_upload);
 
   if (!ScratchBuffer.Take()) session.Fail(kOutOfMemory);

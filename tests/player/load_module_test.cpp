@@ -237,6 +237,20 @@ TEST_F(LoadModuleTest, NoOrderOfANewFileReachesPatternsOfAnEarlierLoad) {
   for (std::size_t order = Song.SongLength; order < kMaxOrders; ++order) EXPECT_EQ(Song.OrderList[order], 0);
 }
 
+TEST_F(LoadModuleTest, WithoutACardTheSongStillLoadsAndNoPortIsTouched) {
+  SetCardPort(0);  // what UltrasndPort gives without a valid ULTRASND
+  SetCardDma(1);
+  SetCardIrq(11);
+  WriteFile("song.s3m", testing::SmallS3m().Build());
+  testing::PortTap every_port = testing::TapEveryPort();
+  ASSERT_EQ(LoadModule("song.s3m", 0, 1), kLoaded);
+  FreeModule();
+  ASSERT_EQ(LoadModule("song.s3m", 0, 0), kLoaded);
+  EXPECT_TRUE(every_port.trace().empty()) << every_port.trace().size() << " port accesses";
+  EXPECT_EQ(Song.PlayedChannelCount, 2);
+  EXPECT_EQ(Song.BankUsage[0], 201u) << "samples are placed as if the card were there";
+}
+
 TEST_F(LoadModuleTest, DmaUploadIsUsedOnlyWithADmaChannel) {
   WriteFile("song.s3m", testing::SmallS3m().Build());
   for (const std::uint8_t dma : {std::uint8_t{0}, std::uint8_t{1}}) {
