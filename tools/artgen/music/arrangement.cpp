@@ -1,5 +1,6 @@
 #include "music/arrangement.h"
 
+#include <initializer_list>
 #include <string_view>
 
 #include "music/instruments.h"

@@ -77,45 +77,6 @@ void PutText(std::vector<std::uint8_t>& out, std::size_t at, const std::string& 
 
 std::uint16_t Paragraph(std::size_t offset) { return static_cast<std::uint16_t>(offset / kParagraph); }
 
-}  // namespace
-
-bool IsModSignature(const std::uint8_t* b) {
-  auto is = [&](const char* tag) { return std::memcmp(b, tag, 4) == 0; };
-  auto digit = [](std::uint8_t c) { return std::isdigit(c) != 0; };
-  if (is("M.K.") || is("M!K!") || is("FLT4") || is("OCTA")) return true;
-  if (digit(b[0]) && b[1] == 'C' && b[2] == 'H' && b[3] == 'N') return true;
-  return digit(b[0]) && digit(b[1]) && b[2] == 'C' && b[3] == 'H';
-}
-
-std::vector<std::uint8_t> PackS3mPattern(const S3mPattern& pattern) {
-  std::vector<std::uint8_t> out;
-  for (int row = 0; row < kS3mRowsPerPattern; ++row) {
-    for (int channel = 0; channel < pattern.channel_count(); ++channel) {
-      const S3mCell& cell = pattern.At(row, channel);
-      if (cell.Empty()) continue;
-      std::uint8_t what = static_cast<std::uint8_t>(channel & 0x1F);
-      bool note_part = cell.note != kS3mNoNote || cell.instrument != 0;
-      if (note_part) what |= kPackNoteInstrument;
-      if (cell.has_volume) what |= kPackVolume;
-      if (cell.command != 0) what |= kPackCommand;
-      out.push_back(what);
-      if (note_part) {
-        out.push_back(cell.note);
-        out.push_back(cell.instrument);
-      }
-      if (cell.has_volume) out.push_back(cell.volume);
-      if (cell.command != 0) {
-        out.push_back(cell.command);
-        out.push_back(cell.parameter);
-      }
-    }
-    out.push_back(0);
-  }
-  return out;
-}
-
-namespace {
-
 // Where every block after the parapointers goes: instrument headers, then
 // patterns, then sample data, each on a paragraph boundary. With
 // `keep_signature_clear` a block that would cover bytes 1080..1083 starts
@@ -208,6 +169,41 @@ std::vector<std::uint8_t> WriteImage(const S3mSong& song, bool keep_signature_cl
 }
 
 }  // namespace
+
+bool IsModSignature(const std::uint8_t* b) {
+  auto is = [&](const char* tag) { return std::memcmp(b, tag, 4) == 0; };
+  auto digit = [](std::uint8_t c) { return std::isdigit(c) != 0; };
+  if (is("M.K.") || is("M!K!") || is("FLT4") || is("OCTA")) return true;
+  if (digit(b[0]) && b[1] == 'C' && b[2] == 'H' && b[3] == 'N') return true;
+  return digit(b[0]) && digit(b[1]) && b[2] == 'C' && b[3] == 'H';
+}
+
+std::vector<std::uint8_t> PackS3mPattern(const S3mPattern& pattern) {
+  std::vector<std::uint8_t> out;
+  for (int row = 0; row < kS3mRowsPerPattern; ++row) {
+    for (int channel = 0; channel < pattern.channel_count(); ++channel) {
+      const S3mCell& cell = pattern.At(row, channel);
+      if (cell.Empty()) continue;
+      std::uint8_t what = static_cast<std::uint8_t>(channel & 0x1F);
+      bool note_part = cell.note != kS3mNoNote || cell.instrument != 0;
+      if (note_part) what |= kPackNoteInstrument;
+      if (cell.has_volume) what |= kPackVolume;
+      if (cell.command != 0) what |= kPackCommand;
+      out.push_back(what);
+      if (note_part) {
+        out.push_back(cell.note);
+        out.push_back(cell.instrument);
+      }
+      if (cell.has_volume) out.push_back(cell.volume);
+      if (cell.command != 0) {
+        out.push_back(cell.command);
+        out.push_back(cell.parameter);
+      }
+    }
+    out.push_back(0);
+  }
+  return out;
+}
 
 std::vector<std::uint8_t> WriteS3m(const S3mSong& song) {
   std::vector<std::uint8_t> image = WriteImage(song, false);
