@@ -55,20 +55,27 @@ TEST_F(FillTexturedTriangleTest, DrawsNothingWithoutATexture) {
 }
 
 // The texel arguments come v first, and u and v are unsigned 8.8 words: a
-// signed 252 x 256 would read from the row above.
+// signed 252 x 256 would read from the row above and the column 4 to the
+// left. Only the one texel the corners name is marked in the texture.
 TEST_F(FillTexturedTriangleTest, ReadsTexelsWithVBeforeUAndUnsignedAccumulators) {
   struct Case {
     std::int16_t u, v;
   };
-  for (const Case c : {Case{40, 200}, Case{252, 10}, Case{252, 252}, Case{4, 252}}) {
+  constexpr std::uint8_t kMark = 99;
+  for (const Case c : {Case{40, 200}, Case{252, 16}, Case{252, 252}, Case{4, 252}}) {
+    SCOPED_TRACE(::testing::Message() << c.u << "," << c.v);
     destination_.emplace();
+    texture_.emplace();
+    for (std::uint32_t i = 0; i < platform::kSegmentBytes; ++i) (*texture_)[static_cast<std::uint16_t>(i)] = 1;
+    (*texture_)[static_cast<std::uint16_t>(c.u + 256 * c.v)] = kMark;
+    FillTexture = &*texture_;
     Fill({100, 40, c.u, c.v}, {160, 70, c.u, c.v}, {90, 110, c.u, c.v});
     int drawn = 0;
     for (int y = 40; y <= 110; ++y) {
       const auto extent = RowExtent(*destination_, y);
       if (!extent) continue;
       for (int x = extent->first; x <= extent->second; ++x) {
-        ASSERT_EQ(Pixel(*destination_, x, y), test::CellTexel(c.u, c.v)) << x << "," << y;
+        ASSERT_EQ(Pixel(*destination_, x, y), kMark) << x << "," << y;
         ++drawn;
       }
     }
