@@ -4,6 +4,7 @@
 #include "platform/dos.h"
 #include "player/card_settings.h"
 #include "player/ultrasnd.h"
+#include "precalc/math_error.h"
 #include "runtime/demo_exit.h"
 #include "runtime/keyboard_monitor.h"
 #include "runtime/table_store.h"
@@ -24,6 +25,7 @@ void DemoMain() {
   // 1. The subsystems.
   display::InitDisplayPages();
   InitTableStore();
+  precalc::InstallMathErrorReport();
 
   // 2.
   platform::DosWriteText("\r\n");
