@@ -1,0 +1,35 @@
+#pragma once
+// The sound between the machine and an audio device: converted frames wait
+// here until the device asks for them. The converter hands out its frames in
+// uneven portions, so playing starts (and after running dry, starts again)
+// only once a small cushion is queued; a short request is made up with
+// silence rather than waiting, since the device cannot wait.
+
+#include <cstdint>
+#include <deque>
+
+namespace prism::host {
+
+class PlaybackBuffer {
+ public:
+  // cushion_frames: queued beyond a request before playing starts;
+  // limit_frames: at most this many wait (the oldest go), which bounds the
+  // delay if more ever comes than the device takes.
+  PlaybackBuffer(std::size_t cushion_frames, std::size_t limit_frames)
+      : cushion_(cushion_frames), limit_(limit_frames) {}
+
+  void Push(const std::int16_t* frames, std::size_t frame_count);
+  // Fills frame_count frames of out (interleaved stereo).
+  void Pop(std::int16_t* out, std::size_t frame_count);
+
+  std::size_t queued_frames() const { return samples_.size() / 2; }
+  bool playing() const { return playing_; }
+
+ private:
+  std::size_t cushion_;
+  std::size_t limit_;
+  std::deque<std::int16_t> samples_;
+  bool playing_ = false;
+};
+
+}  // namespace prism::host

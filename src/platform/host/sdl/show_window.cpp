@@ -1,0 +1,112 @@
+#include "platform/host/sdl/show_window.h"
+
+#include <algorithm>
+
+namespace prism::host {
+
+namespace {
+
+// Blending costs CPU per output pixel; above this height the picture is
+// blended once at this size and the GPU scales it the rest of the way.
+constexpr int kMaxBlendHeight = 1440;
+
+// The largest of the usual 4:3 sizes that fits the desktop comfortably.
+void ChooseWindowSize(int& width, int& height) {
+  width = 640;
+  height = 480;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  for (const int h : {1440, 1200, 960, 720, 480}) {
+    if (h <= usable.h * 9 / 10 && h * 4 / 3 <= usable.w * 9 / 10) {
+      width = h * 4 / 3;
+      height = h;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool ShowWindow::Open(std::string& error) {
+  if (window_ != nullptr) return true;
+  int width, height;
+  ChooseWindowSize(width, height);
+  window_ = SDL_CreateWindow("Prism", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    error = SDL_GetError();
+    Close();
+    return false;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+void ShowWindow::Close() {
+  blender_.reset();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+void ShowWindow::ToggleFullScreen() {
+  if (window_ == nullptr) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool ShowWindow::PrepareTexture(const Viewport& viewport) {
+  int width = viewport.width, height = viewport.height;
+  if (height > kMaxBlendHeight) {
+    width = kMaxBlendHeight * 4 / 3;
+    height = kMaxBlendHeight;
+  }
+  if (width <= 0 || height <= 0) return false;
+  if (blender_ && blender_->width() == width && blender_->height() == height) return true;
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  // Scaling happens only above the blend limit, and then smoothly.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (texture_ == nullptr) {
+    blender_.reset();
+    return false;
+  }
+  blender_ = std::make_unique<LineBlender>(width, height, raw_lines_);
+  return true;
+}
+
+void ShowWindow::Present(const platform::ScanFrame& frame) {
+  if (renderer_ == nullptr) return;
+  int area_width = 0, area_height = 0;
+  SDL_GetRendererOutputSize(renderer_, &area_width, &area_height);
+  const Viewport viewport = FitFourByThree(area_width, area_height);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (PrepareTexture(viewport)) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+      blender_->Blend(frame, static_cast<std::uint8_t*>(pixels), static_cast<std::size_t>(pitch));
+      SDL_UnlockTexture(texture_);
+    }
+    const SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace prism::host

@@ -1,0 +1,43 @@
+#pragma once
+// The window: a 4:3 picture letterboxed in a resizable window, full screen
+// on request. Each shown frame is blended on the CPU at the size it takes on
+// the screen and uploaded as one texture. Main thread only.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/host/letterbox.h"
+#include "platform/host/line_blender.h"
+#include "platform/scan_frame.h"
+
+namespace prism::host {
+
+class ShowWindow {
+ public:
+  explicit ShowWindow(bool raw_lines) : raw_lines_(raw_lines) {}
+  ~ShowWindow() { Close(); }
+  ShowWindow(const ShowWindow&) = delete;
+  ShowWindow& operator=(const ShowWindow&) = delete;
+
+  // False, and error set, when no window can be made.
+  bool Open(std::string& error);
+  void Close();
+  bool is_open() const { return window_ != nullptr; }
+  std::uint32_t id() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
+
+  void ToggleFullScreen();
+  void Present(const platform::ScanFrame& frame);
+
+ private:
+  bool PrepareTexture(const Viewport& viewport);
+
+  bool raw_lines_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<LineBlender> blender_;
+};
+
+}  // namespace prism::host

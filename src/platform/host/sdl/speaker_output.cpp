@@ -1,0 +1,72 @@
+#include "platform/host/sdl/speaker_output.h"
+
+namespace prism::host {
+
+namespace {
+
+// A device period shorter than the 1/70 s refresh, so that machine time
+// moves on in steps smaller than a frame and paced flips stay even.
+constexpr Uint16 kDeviceFrames = 512;
+// Queued beyond a request before sound starts: the converter's unevenness.
+constexpr std::size_t kCushionFrames = 256;
+constexpr std::size_t kLimitFrames = 8192;
+
+}  // namespace
+
+SpeakerOutput::SpeakerOutput() : pacer_(kHostAudioRateHz), buffer_(kCushionFrames, kLimitFrames) {}
+
+bool SpeakerOutput::Open() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  subsystem_ = true;
+  SDL_AudioSpec wanted{};
+  wanted.freq = static_cast<int>(kHostAudioRateHz);
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 2;
+  wanted.samples = kDeviceFrames;
+  wanted.callback = &SpeakerOutput::Callback;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  // No changes allowed: SDL converts to the device's own format, so the
+  // callback always counts 44,100 Hz frames for the pacer.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device_ == 0) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void SpeakerOutput::Start(platform::Machine& machine) {
+  machine_ = &machine;
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+}
+
+void SpeakerOutput::Close() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  machine_ = nullptr;
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
+}
+
+void SpeakerOutput::Callback(void* self, Uint8* stream, int bytes) {
+  static_cast<SpeakerOutput*>(self)->Fill(reinterpret_cast<std::int16_t*>(stream),
+                                          static_cast<std::size_t>(bytes) / (2 * sizeof(std::int16_t)));
+}
+
+void SpeakerOutput::Fill(std::int16_t* out, std::size_t frame_count) {
+  if (machine_ != nullptr) {
+    machine_->AdvanceTo(pacer_.Advance(frame_count));
+    std::vector<platform::AudioChunk> chunks;
+    {
+      platform::MachineLock lock(*machine_);
+      chunks = machine_->Audio().Take();
+    }
+    converted_.clear();
+    for (const platform::AudioChunk& chunk : chunks) resampler_.Convert(chunk, converted_);
+    buffer_.Push(converted_.data(), converted_.size() / 2);
+  }
+  buffer_.Pop(out, frame_count);
+}
+
+}  // namespace prism::host

@@ -1,0 +1,212 @@
+// RunInWindow and DisplayAvailable: the SDL host. The main thread runs the
+// event loop and shows frames; the program runs on a foreground thread; the
+// audio device's thread (or, without one, the wall clock's) drives machine
+// time.
+
+#include <SDL.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/host/hosts.h"
+#include "platform/host/scan_codes.h"
+#include "platform/host/sdl/show_window.h"
+#include "platform/host/sdl/speaker_output.h"
+#include "platform/host/sdl/window_sink.h"
+#include "platform/machine.h"
+#include "platform/wall_clock.h"
+
+namespace prism::host {
+
+namespace {
+
+// SDL's scancodes are USB HID usages; the scan code table is keyed by them.
+static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_ESCAPE == 0x29 && SDL_SCANCODE_RGUI == 0xE7);
+
+constexpr std::uint8_t kModeText = 0x03;
+constexpr std::uint8_t kModeGraphics = 0x13;
+// Escape from closing the window is held this long, so that a program that
+// looks at its key table only now and then sees it down.
+constexpr Uint32 kEscapeHoldMs = 150;
+
+class SdlSession {
+ public:
+  SdlSession() : ok_(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {}
+  ~SdlSession() { SDL_Quit(); }
+  SdlSession(const SdlSession&) = delete;
+  SdlSession& operator=(const SdlSession&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+void SendKey(PcKey key, bool released) {
+  std::array<std::uint8_t, 2> bytes;
+  const int n = PcKeyBytes(key, released, bytes);
+  for (int i = 0; i < n; ++i) platform::TheMachine().PressKey(bytes[static_cast<std::size_t>(i)]);
+}
+
+// The main thread's work while the program runs.
+class EventLoop {
+ public:
+  EventLoop(WindowSink& sink, ShowWindow& window, const std::atomic<bool>& program_done)
+      : sink_(sink), window_(window), program_done_(program_done) {}
+
+  void Run() {
+    while (!program_done_.load()) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, 20)) {
+        Handle(event);
+        while (SDL_PollEvent(&event)) Handle(event);
+      }
+      sink_.Woken();
+      std::uint8_t mode;
+      if (sink_.TakeModeChange(mode)) ChangeMode(mode);
+      const bool fresh = sink_.TakeNewestFrame();
+      if (window_.is_open() && (fresh || redraw_)) {
+        window_.Present(sink_.Current());
+        redraw_ = false;
+      }
+      if (escape_release_at_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), escape_release_at_)) {
+        SendKey(PcKeyForUsbUsage(SDL_SCANCODE_ESCAPE), true);
+        escape_release_at_ = 0;
+      }
+    }
+  }
+
+  bool window_failed() const { return window_failed_; }
+
+ private:
+  void ChangeMode(std::uint8_t mode) {
+    if (mode == kModeGraphics && !window_.is_open()) {
+      std::string error;
+      if (!window_.Open(error)) {
+        std::fprintf(stderr, "prism: cannot open the window: %s\n", error.c_str());
+        window_failed_ = true;
+        // Nothing can be shown: ask the program to leave.
+        PressEscape();
+      }
+      redraw_ = true;
+    } else if (mode == kModeText) {
+      window_.Close();
+    }
+  }
+
+  void PressEscape() {
+    if (escape_release_at_ != 0) return;
+    SendKey(PcKeyForUsbUsage(SDL_SCANCODE_ESCAPE), false);
+    escape_release_at_ = SDL_GetTicks() + kEscapeHoldMs;
+    if (escape_release_at_ == 0) escape_release_at_ = 1;
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        PressEscape();
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) PressEscape();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          redraw_ = true;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        Key(event.key);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Key(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    const bool down = key.type == SDL_KEYDOWN;
+    // F11 and Alt+Enter belong to the window; their releases too.
+    const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+    if (down && (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0))) {
+      if (!key.repeat) window_.ToggleFullScreen();
+      held_by_window_.insert(code);
+      return;
+    }
+    if (!down && held_by_window_.erase(code) != 0) return;
+    // Held keys repeat as make codes, as a PC keyboard's typematic does.
+    SendKey(PcKeyForUsbUsage(static_cast<std::uint16_t>(code)), !down);
+  }
+
+  WindowSink& sink_;
+  ShowWindow& window_;
+  const std::atomic<bool>& program_done_;
+  std::set<SDL_Scancode> held_by_window_;
+  Uint32 escape_release_at_ = 0;
+  bool redraw_ = false;
+  bool window_failed_ = false;
+};
+
+}  // namespace
+
+bool DisplayAvailable() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  SDL_Quit();
+  return true;
+}
+
+int RunInWindow(platform::MachineSettings settings, const WindowOptions& options,
+                const std::function<void()>& program) {
+  SdlSession sdl;
+  if (!sdl.ok()) {
+    std::fprintf(stderr, "prism: cannot use the display: %s\n", SDL_GetError());
+    return kHostErrorExitCode;
+  }
+  const Uint32 wake_event = SDL_RegisterEvents(1);
+  if (wake_event == static_cast<Uint32>(-1)) {
+    std::fprintf(stderr, "prism: cannot use the display: %s\n", SDL_GetError());
+    return kHostErrorExitCode;
+  }
+
+  SpeakerOutput speakers;
+  const bool sound = speakers.Open();
+  if (!sound) std::fprintf(stderr, "prism: no sound device, the show plays silent\n");
+  settings.clock = sound ? platform::ClockKind::kAudio : platform::ClockKind::kWall;
+  settings.fps = options.fps;
+
+  WindowSink sink(wake_event);
+  ShowWindow window(options.raw_lines);
+  platform::Machine& machine = platform::BootMachine(std::move(settings));
+  machine.SetDisplaySink(&sink);
+  std::optional<platform::WallClock> wall_clock;
+  if (sound) {
+    speakers.Start(machine);
+  } else {
+    wall_clock.emplace(machine);
+  }
+
+  std::atomic<bool> program_done{false};
+  int exit_code = 0;
+  std::thread foreground([&] {
+    exit_code = platform::RunProgram(program);
+    program_done.store(true);
+    SDL_Event event{};
+    event.type = wake_event;
+    SDL_PushEvent(&event);
+  });
+  EventLoop loop(sink, window, program_done);
+  loop.Run();
+  foreground.join();
+
+  // The clock stops before the machine goes, the window last.
+  speakers.Close();
+  wall_clock.reset();
+  machine.SetDisplaySink(nullptr);
+  platform::ShutDownMachine();
+  window.Close();
+  return loop.window_failed() ? kHostErrorExitCode : exit_code;
+}
+
+}  // namespace prism::host

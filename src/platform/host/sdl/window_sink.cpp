@@ -1,0 +1,54 @@
+#include "platform/host/sdl/window_sink.h"
+
+#include <SDL.h>
+
+#include <utility>
+
+namespace prism::host {
+
+WindowSink::WindowSink(std::uint32_t wake_event)
+    : wake_event_(wake_event),
+      back_(std::make_unique<platform::ScanFrame>()),
+      ready_(std::make_unique<platform::ScanFrame>()),
+      front_(std::make_unique<platform::ScanFrame>()) {}
+
+void WindowSink::OnModeSet(std::uint8_t mode) {
+  mode_.store(mode);
+  mode_changed_.store(true);
+  Wake();
+}
+
+void WindowSink::OnFlip(const platform::ScanFrame& frame) {
+  *back_ = frame;
+  {
+    std::lock_guard lock(swap_mutex_);
+    std::swap(back_, ready_);
+    ready_is_new_ = true;
+  }
+  Wake();
+}
+
+bool WindowSink::TakeModeChange(std::uint8_t& mode) {
+  if (!mode_changed_.exchange(false)) return false;
+  mode = static_cast<std::uint8_t>(mode_.load());
+  return true;
+}
+
+bool WindowSink::TakeNewestFrame() {
+  std::lock_guard lock(swap_mutex_);
+  if (!ready_is_new_) return false;
+  std::swap(ready_, front_);
+  ready_is_new_ = false;
+  return true;
+}
+
+void WindowSink::Wake() {
+  // One wake-up in the queue is enough; the main thread takes everything
+  // that is new when it wakes.
+  if (wake_pending_.exchange(true)) return;
+  SDL_Event event{};
+  event.type = wake_event_;
+  SDL_PushEvent(&event);
+}
+
+}  // namespace prism::host
