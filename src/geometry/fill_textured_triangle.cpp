@@ -66,10 +66,15 @@ void DrawSpan(std::int16_t row, const Edge& left, const Edge& right, std::int16_
     x0 = 0;
   }
   if (x1 > kLastColumn) x1 = kLastColumn;
+  // Both blocks are whole segments and every index is a 16-bit offset, so
+  // no access can leave them; plain pointers keep the byte stores from
+  // making the compiler fetch the blocks' addresses again for every pixel.
+  const std::uint8_t* texels = texture.data();
+  std::uint8_t* pixels = destination.data();
   std::uint16_t at = static_cast<std::uint16_t>(row * platform::kChunkyWidth + x0);
   for (std::int16_t x = x0; x <= x1; ++x) {
     const std::uint16_t texel = static_cast<std::uint16_t>((v & 0xFF00u) | (u >> 8));
-    destination[at++] = texture[texel];
+    pixels[at++] = texels[texel];
     u = static_cast<std::uint16_t>(u + du);
     v = static_cast<std::uint16_t>(v + dv);
   }

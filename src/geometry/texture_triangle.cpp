@@ -106,6 +106,10 @@ void TextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const
     v = Add32(v, dv);
   }
 
+  // Both blocks are whole segments indexed by 16-bit offsets; plain
+  // pointers keep the byte stores from reloading the blocks' addresses.
+  const std::uint8_t* texels = texture.data();
+  std::uint8_t* pixels = destination.data();
   for (std::uint16_t k = 0; k <= height; ++k) {
     const std::int16_t row = Add16(a.y, static_cast<std::int16_t>(k));
     if (row < 0 || row >= platform::kChunkyHeight) continue;
@@ -119,7 +123,7 @@ void TextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const
     const std::uint16_t row_start = static_cast<std::uint16_t>(row * platform::kChunkyWidth);
     for (std::uint32_t x = xl; x <= xr; ++x) {
       const std::uint16_t texel = static_cast<std::uint16_t>(start_texel + row_offset[x - xl]);
-      destination[static_cast<std::uint16_t>(row_start + x)] = texture[texel];
+      pixels[static_cast<std::uint16_t>(row_start + x)] = texels[texel];
     }
   }
 }
