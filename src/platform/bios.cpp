@@ -79,6 +79,7 @@ void Int10(Registers& regs) {
     MachineLock lock(machine);
     machine.Video().SetMode(regs.al() & 0x7F);
   }
+  machine.ConsoleFreshLine();
   machine.RunForegroundWork();
 }
 

@@ -254,11 +254,26 @@ void Machine::WriteConsole(std::string_view utf8) {
   {
     std::lock_guard lock(console_mutex_);
     console_transcript_.append(utf8);
+    if (!utf8.empty()) console_at_line_start_ = utf8.back() == '\n';
   }
   if (settings_.console) {
     settings_.console(utf8);
   } else {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+void Machine::ConsoleFreshLine() {
+  {
+    std::lock_guard lock(console_mutex_);
+    if (console_at_line_start_) return;
+    console_at_line_start_ = true;
+  }
+  if (settings_.console) {
+    settings_.console("\n");
+  } else {
+    std::fputc('\n', stdout);
     std::fflush(stdout);
   }
 }

@@ -125,6 +125,9 @@ class Machine {
   // to the keyboard controller. Any thread.
   void PressKey(std::uint8_t scan_code);
   void WriteConsole(std::string_view utf8);
+  // A mode set clears the text screen: on a terminal, what follows starts on
+  // a line of its own. The transcript keeps only what the program wrote.
+  void ConsoleFreshLine();
   std::string ConsoleTranscript() const;
   // Blocks until machine time reaches t (real-time clocks only).
   void WaitForTime(Ticks t);
@@ -166,6 +169,7 @@ class Machine {
 
   mutable std::mutex console_mutex_;
   std::string console_transcript_;
+  bool console_at_line_start_ = true;
 
   std::mutex wait_mutex_;
   std::condition_variable wait_cv_;

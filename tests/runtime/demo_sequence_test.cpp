@@ -52,8 +52,11 @@ TEST_F(DemoSequenceTest, StartUpAndExitRunInTheirOrder) {
   Observer observer;
   EXPECT_EQ(Run(DefaultSettings(), observer), 0);
   const std::vector<std::string> expected = {
-      "\n", "Calculating:", "mode 13h [keyboard ours]", "mode 03h [keyboard ours]", "ZAP!\n",
+      "\n", "Calculating:",
+      // The mode set clears the text screen: the terminal starts a new line.
+      "\n", "mode 13h [keyboard ours]", "mode 03h [keyboard ours]", "ZAP!\n",
   };
+  EXPECT_EQ(platform::TheMachine().ConsoleTranscript(), "\nCalculating:ZAP!\n");
   EXPECT_EQ(observer.events, expected);
   // The keyboard vector is the BIOS's again, the table store is released,
   // the screen is in text mode and no temporary module is left.

@@ -1,0 +1,73 @@
+#include "apps/prism/prism_app.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "apps/prism/options.h"
+#include "apps/prism/private_directory.h"
+#include "platform/host/hosts.h"
+#include "platform/machine.h"
+#include "runtime/demo_main.h"
+
+namespace prism::apps {
+
+namespace {
+
+constexpr const char* kDefaultRecording = "prism-show.mkv";
+
+platform::MachineSettings SettingsFrom(const PrismOptions& options, const PrivateDirectory& folder) {
+  platform::MachineSettings settings;
+  settings.xms_free_kb = options.xms_kb;
+  if (options.ultrasnd) {
+    settings.ultrasnd = options.ultrasnd;
+  } else if (const char* host = std::getenv("ULTRASND")) {
+    settings.ultrasnd = std::string(host);
+  }
+  settings.dos_directory = folder.path();
+  settings.fps = options.fps;
+  return settings;
+}
+
+}  // namespace
+
+int RunPrism(const std::vector<std::string>& args) {
+  const ParseResult parsed = ParsePrismOptions(args);
+  if (!parsed.options) {
+    std::cerr << "prism: " << parsed.error << "\nTry 'prism --help'.\n";
+    return 2;
+  }
+  const PrismOptions& options = *parsed.options;
+  if (options.help) {
+    std::cout << PrismUsage();
+    return 0;
+  }
+  auto folder = PrivateDirectory::Make();
+  if (!folder) {
+    std::cerr << "prism: cannot make a temporary folder\n";
+    return 2;
+  }
+  const platform::MachineSettings settings = SettingsFrom(options, *folder);
+  const auto show = [] { runtime::DemoMain(); };
+
+  if (options.record_file || options.frames_dir) {
+    host::RecordOptions record;
+    if (options.record_file) record.video_file = *options.record_file;
+    if (options.frames_dir) record.frames_dir = *options.frames_dir;
+    record.raw_lines = options.raw_lines;
+    return host::RunRecording(settings, record, show);
+  }
+  if (!host::DisplayAvailable()) {
+    std::cerr << "prism: no display here; recording the show to " << kDefaultRecording << "\n";
+    host::RecordOptions record;
+    record.video_file = kDefaultRecording;
+    record.raw_lines = options.raw_lines;
+    return host::RunRecording(settings, record, show);
+  }
+  host::WindowOptions window;
+  window.fps = options.fps;
+  window.raw_lines = options.raw_lines;
+  return host::RunInWindow(settings, window, show);
+}
+
+}  // namespace prism::apps

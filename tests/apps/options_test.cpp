@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "apps/prism/options.h"
+
+namespace prism::apps {
+namespace {
+
+TEST(PrismOptions, DefaultsAndEveryOption) {
+  auto none = ParsePrismOptions({});
+  ASSERT_TRUE(none.options);
+  EXPECT_EQ(none.options->fps, 70u);
+  EXPECT_EQ(none.options->xms_kb, 16384u);
+  EXPECT_FALSE(none.options->record_file);
+
+  auto all = ParsePrismOptions({"--record", "out.mp4", "--fps", "0", "--raw-lines", "--xms-kb", "1023",
+                                "--ultrasnd", "240,3,3,5,5", "--dump-tables", "t"});
+  ASSERT_TRUE(all.options) << all.error;
+  EXPECT_EQ(*all.options->record_file, "out.mp4");
+  EXPECT_EQ(all.options->fps, 0u);
+  EXPECT_TRUE(all.options->raw_lines);
+  EXPECT_EQ(all.options->xms_kb, 1023u);
+  EXPECT_EQ(*all.options->ultrasnd, "240,3,3,5,5");
+  EXPECT_EQ(*all.options->dump_tables_dir, "t");
+}
+
+struct BadCase {
+  std::vector<std::string> args;
+  const char* error_part;
+};
+
+class PrismBadOptions : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(PrismBadOptions, AreRefusedWithAReason) {
+  auto result = ParsePrismOptions(GetParam().args);
+  EXPECT_FALSE(result.options);
+  EXPECT_NE(result.error.find(GetParam().error_part), std::string::npos) << result.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrismBadOptions,
+                         ::testing::Values(BadCase{{"--bogus"}, "unknown option"},
+                                           BadCase{{"--record"}, "needs a value"},
+                                           BadCase{{"--record", "show.avi"}, ".mp4 or .mkv"},
+                                           BadCase{{"--fps", "fast"}, "whole number"},
+                                           BadCase{{"--fps", "-1"}, "whole number"},
+                                           BadCase{{"--xms-kb", "70000"}, "0 to 65535"},
+                                           BadCase{{"--record", "a.mkv", "--frames", "d"}, "exclude"}));
+
+TEST(PrismOptions, HelpListsEveryOption) {
+  const std::string usage = PrismUsage();
+  for (const char* option : {"--record", "--frames", "--fps", "--raw-lines", "--dump-tables", "--xms-kb",
+                             "--ultrasnd", "--help"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace prism::apps
