@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "geometry/trig_tables.h"
@@ -136,6 +137,44 @@ TEST_F(ObjectDrawingTest, NothingCarriesOverBetweenTwoCallsButTheMarkers) {
   EXPECT_EQ(MarkerX, marker_x);
   EXPECT_GT(CountDrawn(alone), 1000);
   EXPECT_GT(CountDrawn(scratch), 1000);
+}
+
+// Far outside the 16-bit bounds the pictures are not defined, but every
+// write still lands inside the image: random meshes with coordinates up to
+// the limits of a word, at random angles, scales and positions.
+TEST_F(ObjectDrawingTest, MeshesFarOutsideTheBoundsNeverWriteOutsideTheImage) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> word(-32768, 32767), small(-400, 400), angle(0, 359), nv(1, 30);
+  int rounds_drawn = 0;
+  for (int round = 0; round < 200; ++round) {
+    test::Mesh mesh;
+    const int vertices = 2 * nv(random);
+    const bool huge = round % 2 == 0;
+    for (int i = 0; i < vertices; ++i) {
+      const auto pick = [&] { return static_cast<std::int16_t>(huge ? word(random) : small(random) * 10); };
+      mesh.vertices.push_back({pick(), pick(), pick(), static_cast<std::int16_t>(word(random)),
+                               static_cast<std::int16_t>(word(random)), static_cast<std::int16_t>(word(random))});
+    }
+    std::uniform_int_distribution<int> corner(1, vertices);
+    for (int f = 0; f < 2 * vertices; ++f) {
+      mesh.faces.push_back({static_cast<std::uint16_t>(corner(random)), static_cast<std::uint16_t>(corner(random)),
+                            static_cast<std::uint16_t>(corner(random))});
+    }
+    const auto object = test::EncodeObject(mesh);
+    const auto a = static_cast<std::uint16_t>(angle(random)), b = static_cast<std::uint16_t>(angle(random)),
+               c = static_cast<std::uint16_t>(angle(random));
+    const auto scale = static_cast<std::int16_t>(huge ? word(random) : small(random) / 4);
+    const auto cx = static_cast<std::int16_t>(std::uniform_int_distribution<int>(0, 319)(random));
+    const auto cy = static_cast<std::int16_t>(std::uniform_int_distribution<int>(0, 199)(random));
+    platform::ChunkyBuffer unclipped, clipped;
+    DrawObject(object, *texture_, cx, cy, a, b, c, scale, unclipped, 0, 5);
+    DrawObjectClipped(object, *texture_, cx, cy, a, b, c, c, b, a, scale, clipped);
+    ASSERT_TRUE(test::TailUntouched(unclipped)) << round;
+    ASSERT_TRUE(test::TailUntouched(clipped)) << round;
+    rounds_drawn += CountDrawn(unclipped) > 0;
+    rounds_drawn += CountDrawn(clipped) > 0;
+  }
+  EXPECT_GT(rounds_drawn, 150) << rounds_drawn;
 }
 
 }  // namespace
