@@ -1,6 +1,9 @@
 #include "display/present_split.h"
 
+#include <array>
+
 #include "display/component_tables.h"
+#include "display/palette.h"
 #include "display/split_lines.h"
 
 namespace prism::display {
@@ -28,20 +31,35 @@ void PresentSplit(ConstFarAddress source, std::uint16_t destination_segment, std
 }
 
 std::uint8_t MorphLevel(std::uint8_t a, std::uint8_t b, std::uint8_t step) {
-  if (a > b) {
-    // Compared as signed bytes: a step past zero goes negative and stops at
-    // b, instead of wrapping to about 250 and being kept.
-    auto level = static_cast<std::uint8_t>(a - step);
-    if (static_cast<std::int8_t>(level) < static_cast<std::int8_t>(b)) level = b;
-    return level;
-  }
-  auto level = static_cast<std::uint8_t>(a + step);
-  if (level > b) level = b;
-  return level;
+  // Both moves are worked out and one is chosen, so that the per-pixel choice
+  // costs no branch. Moving down compares as signed bytes: a step past zero
+  // goes negative and stops at b, instead of wrapping to about 250 and being
+  // kept. Moving up compares unsigned.
+  const auto down = static_cast<std::uint8_t>(a - step);
+  const std::uint8_t down_level = static_cast<std::int8_t>(down) < static_cast<std::int8_t>(b) ? b : down;
+  const auto up = static_cast<std::uint8_t>(a + step);
+  const std::uint8_t up_level = up > b ? b : up;
+  return a > b ? down_level : up_level;
 }
 
-void PresentSplitMorph(ConstFarAddress source_a, ConstFarAddress source_b, std::uint16_t destination_segment,
-                       std::uint16_t destination_offset, std::uint16_t count, std::uint8_t step) {
+namespace {
+
+// Every level of the morph for levels 0 to 63 and one step: a single lookup
+// per pixel in place of the two moves and the choice.
+using MorphTable = std::array<std::uint8_t, kRampLevels * kRampLevels>;
+
+bool LevelsWithinRamps(const ComponentTables& tables) {
+  for (const ComponentTable& table : tables) {
+    for (const std::uint8_t level : table) {
+      if (level >= kRampLevels) return false;
+    }
+  }
+  return true;
+}
+
+template <class Morph>
+void PresentMorphLines(ConstFarAddress source_a, ConstFarAddress source_b, std::uint16_t destination_segment,
+                       std::uint16_t destination_offset, std::uint16_t count, Morph morph) {
   sl::GatheredRow gathered_a;
   sl::GatheredRow gathered_b;
   sl::PresentPlanes(
@@ -54,9 +72,7 @@ void PresentSplitMorph(ConstFarAddress source_a, ConstFarAddress source_b, std::
         const ComponentTable& from = PrimaryTables[static_cast<std::size_t>(component)];
         const ComponentTable& to = SecondaryTables[static_cast<std::size_t>(component)];
         const std::uint8_t base = sl::kRampBase[static_cast<std::size_t>(component)];
-        auto shown = [&](int i) {
-          return static_cast<std::uint8_t>(MorphLevel(from[in_a[i]], to[in_b[i]], step) + base);
-        };
+        auto shown = [&](int i) { return static_cast<std::uint8_t>(morph(from[in_a[i]], to[in_b[i]]) + base); };
         for (int s = 0; s < sl::kStepsPerLine; ++s) {
           sl::Store4(out, sl::Pack4(shown(0), shown(4), shown(8), shown(12)));
           in_a += sl::kStepSourceBytes;
@@ -64,6 +80,28 @@ void PresentSplitMorph(ConstFarAddress source_a, ConstFarAddress source_b, std::
           out += 4;
         }
       });
+}
+
+}  // namespace
+
+void PresentSplitMorph(ConstFarAddress source_a, ConstFarAddress source_b, std::uint16_t destination_segment,
+                       std::uint16_t destination_offset, std::uint16_t count, std::uint8_t step) {
+  // Palettes hold 6-bit levels, so the tables normally do too; a table with a
+  // larger byte (a palette written outside its range) takes the rule pixel by
+  // pixel instead.
+  if (!LevelsWithinRamps(PrimaryTables) || !LevelsWithinRamps(SecondaryTables)) {
+    PresentMorphLines(source_a, source_b, destination_segment, destination_offset, count,
+                      [step](std::uint8_t a, std::uint8_t b) { return MorphLevel(a, b, step); });
+    return;
+  }
+  MorphTable table;
+  for (std::size_t a = 0; a < kRampLevels; ++a) {
+    for (std::size_t b = 0; b < kRampLevels; ++b) {
+      table[a * kRampLevels + b] = MorphLevel(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), step);
+    }
+  }
+  PresentMorphLines(source_a, source_b, destination_segment, destination_offset, count,
+                    [&table](std::uint8_t a, std::uint8_t b) { return table[a * std::size_t{kRampLevels} + b]; });
 }
 
 }  // namespace prism::display

@@ -102,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, MorphLevelTest,
                                            LevelCase{3, 10, 15, 10},   // up onto the target
                                            LevelCase{20, 20, 7, 20},   // equal stays
                                            LevelCase{63, 0, 63, 0}, LevelCase{0, 63, 63, 63},
-                                           LevelCase{63, 0, 0, 63}, LevelCase{10, 50, 0, 10}));
+                                           LevelCase{63, 0, 0, 63}, LevelCase{10, 50, 0, 10},
+                                           // Bytes above 63 (a palette written out of range) keep the
+                                           // byte rule: 185 is below 3 as a signed byte.
+                                           LevelCase{200, 3, 15, 3}, LevelCase{3, 200, 15, 18},
+                                           LevelCase{100, 90, 5, 95}, LevelCase{250, 0, 3, 0}));
 
 // The scene's call (offset 0, count 66, step 15) against a pixel-by-pixel
 // reading of the rule.
