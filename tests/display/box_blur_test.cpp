@@ -147,16 +147,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MachineTest, BoxBlurTruncatesForEveryDivisor) {
   ChunkyBuffer source, destination;
   testing::TestNumbers numbers(75);
-  // Rows of rising levels: the 24 filtered rows meet sums from about 100 up
-  // to 2,295, the largest there is.
+  // Rows of rising levels: the 26 filtered rows meet sums from about 100 up
+  // to the flat 255 rows' 2,295, the largest there is.
   for (std::uint16_t i = 0; i < platform::kChunkyBytes; ++i) {
     source[i] = static_cast<std::uint8_t>(std::min(255, (i / 320) * 11 + (numbers.Next() & 7)));
   }
   const std::vector<std::uint8_t> source_bytes = Bytes(source);
   for (int divisor = 9; divisor <= 255; ++divisor) {
     std::vector<std::uint8_t> expected = Bytes(destination);
-    ReferenceBlur(1, 1, 318, 24, source_bytes, expected, divisor);
-    BoxBlur(1, 1, 318, 24, source, destination, static_cast<std::uint8_t>(divisor));
+    ReferenceBlur(1, 1, 318, 26, source_bytes, expected, divisor);
+    BoxBlur(1, 1, 318, 26, source, destination, static_cast<std::uint8_t>(divisor));
     ASSERT_EQ(Bytes(destination), expected) << "divisor " << divisor;
   }
 }
