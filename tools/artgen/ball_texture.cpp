@@ -1,0 +1,64 @@
+#include "ball_texture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vec3.h"
+
+namespace prism::artgen {
+namespace {
+
+// What a reflected ray sees, as a level 0 to 36: a dark floor that
+// brightens towards the horizon, a bright horizon line, a sky that deepens
+// upwards, a small hard sun high on the left and a soft window on the
+// right. Smooth on purpose: the ball shows each texel as a 4 x 4 block, so
+// fine detail would only turn into blocks.
+double Environment(Vec3 ray) {
+  const double up = ray.y;
+  double level;
+  if (up < 0.0) {
+    level = 3.0 + 12.0 * std::exp(up * 7.0);
+  } else {
+    const double from_horizon = 1.0 - up;
+    level = 17.0 + 9.0 * from_horizon * from_horizon * from_horizon + 8.0 * std::exp(-up * 18.0);
+  }
+  // Behind the painter's back: a dim wall, so the ball's rim stays lit.
+  level += 3.0 * SmoothStep(0.3, 0.9, ray.z);
+  const Vec3 sun = Normalize({-0.5, 0.55, 0.67});
+  const double facing = std::max(0.0, Dot(ray, sun));
+  level += 22.0 * std::pow(facing, 160.0) + 5.0 * std::pow(facing, 10.0);
+  const Vec3 window = Normalize({0.75, 0.25, 0.6});
+  level += 7.0 * SmoothStep(0.93, 0.97, Dot(ray, window));
+  return level;
+}
+
+}  // namespace
+
+BallTexture BuildBallTexture() {
+  BallTexture texture{};
+  constexpr double kHalf = kBallTextureSize / 2.0;
+  for (int row = 0; row < kBallTextureSize; ++row) {
+    for (int column = 0; column < kBallTextureSize; ++column) {
+      // The renderer reaches at most 124 of 128 texels from the centre, so
+      // the ball's rim sits just inside the texture's edge.
+      double nx = (column + 0.5 - kHalf) / (kHalf * 124.0 / 128.0);
+      double ny = (kHalf - row - 0.5) / (kHalf * 124.0 / 128.0);
+      const double reach = std::hypot(nx, ny);
+      // Corners beyond the rim are never sampled; they repeat the rim so
+      // that magnified texels next to it blend with their own kind.
+      if (reach > 0.999) {
+        nx *= 0.999 / reach;
+        ny *= 0.999 / reach;
+      }
+      const double nz = std::sqrt(std::max(0.0, 1.0 - nx * nx - ny * ny));
+      // The viewer looks along -z; the ray reflects about the normal.
+      const Vec3 reflected{2.0 * nz * nx, 2.0 * nz * ny, 2.0 * nz * nz - 1.0};
+      const double level = Environment(reflected);
+      texture[static_cast<std::size_t>(row * kBallTextureSize + column)] =
+          static_cast<std::uint8_t>(std::clamp(std::lround(level), 0L, static_cast<long>(kBallTextureMax)));
+    }
+  }
+  return texture;
+}
+
+}  // namespace prism::artgen

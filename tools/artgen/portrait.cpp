@@ -1,0 +1,111 @@
+#include "portrait.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "brush_painting.h"
+#include "median_cut.h"
+#include "portrait_render.h"
+
+namespace prism::artgen {
+namespace {
+
+// The figure is rendered and painted on a grid twice as fine as the
+// picture, then each 2 x 2 block becomes one pixel.
+constexpr int kSupersample = 2;
+// Painted colour darker than this (display level 0 to 1) is the ground.
+constexpr double kGroundLevel = 0.035;
+
+// Linear light to display levels, with a gentle shoulder so that the lit
+// cheek keeps its modelling instead of flattening out.
+Vec3 ToDisplay(Vec3 linear) {
+  auto channel = [](double v) {
+    v = std::max(0.0, v);
+    v = v / (1.0 + 0.6 * v);
+    return std::pow(v, 1.0 / 2.2);
+  };
+  return {channel(linear.x), channel(linear.y), channel(linear.z)};
+}
+
+ColourImage Downsample(const ColourImage& image, int factor) {
+  ColourImage small(image.width / factor, image.height / factor);
+  for (int y = 0; y < small.height; ++y) {
+    for (int x = 0; x < small.width; ++x) {
+      Vec3 sum{};
+      for (int dy = 0; dy < factor; ++dy) {
+        for (int dx = 0; dx < factor; ++dx) sum = sum + image.at(x * factor + dx, y * factor + dy);
+      }
+      small.at(x, y) = sum / static_cast<double>(factor * factor);
+    }
+  }
+  return small;
+}
+
+}  // namespace
+
+Portrait PaintPortrait() {
+  Portrait portrait;
+  const SitterRender render = RenderSitter(kSupersample);
+  ColourImage reference(render.colour.width, render.colour.height);
+  for (std::size_t i = 0; i < reference.cells.size(); ++i) reference.cells[i] = ToDisplay(render.colour.cells[i]);
+  portrait.rendered = reference;
+
+  const std::vector<BrushLayer> layers = {
+      {7.0, 0.10, 7},
+      {3.5, 0.06, 8},
+      {1.6, 0.04, 6},
+  };
+  const ColourImage canvas = PaintWithBrushes(reference, render.stroke_direction, layers);
+  portrait.painted = canvas;
+  const ColourImage picture = Downsample(canvas, kSupersample);
+
+  // Colour reduction over the figure's pixels, in 6-bit levels.
+  std::vector<Vec3> samples;
+  for (const Vec3& c : picture.cells) {
+    if (Luminance(c) > kGroundLevel) samples.push_back(c * 63.0);
+  }
+  std::vector<Vec3> colours = MedianCutPalette(samples, kPortraitColours, 6);
+  for (Vec3& c : colours) c = {std::round(c.x), std::round(c.y), std::round(c.z)};
+  std::sort(colours.begin(), colours.end(), [](Vec3 a, Vec3 b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    if (la != lb) return la < lb;
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.z < b.z;
+  });
+  colours.erase(std::unique(colours.begin(), colours.end(),
+                            [](Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }),
+                colours.end());
+  // Entry 0 is the ground; the paint follows from entry 1, darkest first.
+  std::vector<Vec3> with_ground{{0.0, 0.0, 0.0}};
+  with_ground.insert(with_ground.end(), colours.begin(), colours.end());
+
+  portrait.pixels.assign(kPictureBytes, 0);
+  std::vector<bool> used(with_ground.size(), false);
+  for (int i = 0; i < kPictureBytes; ++i) {
+    const Vec3 c = picture.cells[static_cast<std::size_t>(i)];
+    if (Luminance(c) <= kGroundLevel) continue;
+    // Paint nearest to black melts into the ground, as the shadowed edge of
+    // a figure does in a dark picture.
+    const int index = NearestColour(with_ground, c * 63.0);
+    portrait.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(index);
+    used[static_cast<std::size_t>(index)] = true;
+  }
+  // Colours that no pixel ended up nearest to are dropped, and the rest
+  // close ranks, so that entries 1 to n are all in the picture.
+  std::vector<std::uint8_t> renumber(with_ground.size(), 0);
+  int next = 1;
+  for (std::size_t k = 1; k < with_ground.size(); ++k) {
+    if (!used[k]) continue;
+    renumber[k] = static_cast<std::uint8_t>(next);
+    SetEntry(portrait.palette, next, {with_ground[k].x, with_ground[k].y, with_ground[k].z});
+    ++next;
+  }
+  for (std::uint8_t& pixel : portrait.pixels) pixel = renumber[pixel];
+  portrait.colours_used = next - 1;
+  return portrait;
+}
+
+}  // namespace prism::artgen

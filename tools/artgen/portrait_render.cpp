@@ -1,0 +1,230 @@
+#include "portrait_render.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "noise.h"
+#include "portrait_sitter.h"
+
+namespace prism::artgen {
+namespace {
+
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 200;
+constexpr double kPixelAspect = 1.2;
+// Focal length in picture pixels: a long lens, as a painter sees a sitter
+// from a few paces away.
+constexpr double kFocalLength = 645.0;
+constexpr int kMaxSteps = 220;
+constexpr double kHitDistance = 0.004;
+
+// The studio: a window high on the painter's left, a faint cool fill from
+// the right and a little light from behind that finds the edge of the
+// shadowed side.
+const Vec3 kKeyDirection = Normalize({-0.52, 0.58, 0.63});
+constexpr Vec3 kKeyColour{1.1, 1.0, 0.86};
+const Vec3 kFillDirection = Normalize({0.8, 0.05, 0.6});
+constexpr Vec3 kFillColour{0.04, 0.028, 0.022};
+const Vec3 kRimDirection = Normalize({0.7, 0.3, -0.65});
+constexpr Vec3 kRimColour{0.30, 0.27, 0.26};
+
+struct Hit {
+  bool found = false;
+  Vec3 position;
+};
+
+Hit March(const Sitter& sitter, Vec3 origin, Vec3 direction) {
+  // Only the stretch of the ray inside the figure's bounding sphere.
+  const Vec3 oc = origin - sitter.bound_centre();
+  const double b = Dot(oc, direction);
+  const double c = Dot(oc, oc) - sitter.bound_radius() * sitter.bound_radius();
+  const double disc = b * b - c;
+  if (disc <= 0.0) return {};
+  double t = -b - std::sqrt(disc);
+  const double t_end = -b + std::sqrt(disc);
+  for (int step = 0; step < kMaxSteps && t < t_end; ++step) {
+    const Vec3 p = origin + direction * t;
+    const double d = sitter.Distance(p);
+    if (d < kHitDistance) return {true, p};
+    t += d * 0.9;
+  }
+  return {};
+}
+
+Vec3 SurfaceNormal(const Sitter& sitter, Vec3 p) {
+  // Four samples on a tetrahedron.
+  constexpr double e = 0.012;
+  const Vec3 k1{1, -1, -1};
+  const Vec3 k2{-1, -1, 1};
+  const Vec3 k3{-1, 1, -1};
+  const Vec3 k4{1, 1, 1};
+  return Normalize(k1 * sitter.Distance(p + k1 * e) + k2 * sitter.Distance(p + k2 * e) +
+                   k3 * sitter.Distance(p + k3 * e) + k4 * sitter.Distance(p + k4 * e));
+}
+
+// Soft shadow towards a light: how open the way to it is, 0 to 1.
+double SoftShadow(const Sitter& sitter, Vec3 p, Vec3 direction, double softness) {
+  double light = 1.0;
+  double t = 0.05;
+  for (int step = 0; step < 48 && t < 40.0; ++step) {
+    const double d = sitter.Distance(p + direction * t);
+    if (d < 0.001) return 0.0;
+    light = std::min(light, softness * d / t);
+    t += std::clamp(d, 0.04, 1.5);
+  }
+  return Clamp01(light);
+}
+
+double AmbientOcclusion(const Sitter& sitter, Vec3 p, Vec3 n) {
+  double occlusion = 0.0;
+  double weight = 1.0;
+  for (int i = 1; i <= 5; ++i) {
+    const double h = 0.25 * i;
+    occlusion += weight * (h - sitter.Distance(p + n * h));
+    weight *= 0.6;
+  }
+  return Clamp01(1.0 - 1.4 * occlusion);
+}
+
+double Specular(Vec3 n, Vec3 light, Vec3 view, double power) {
+  const Vec3 half = Normalize(light + view);
+  return std::pow(std::max(0.0, Dot(n, half)), power);
+}
+
+struct Shading {
+  Vec3 colour;
+  Vec3 stroke;  // world-space direction strokes should follow, or zero
+};
+
+Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
+  const Vec3 n = SurfaceNormal(sitter, p);
+  const Vec3 view = -ray;
+  const SitterMaterial material = sitter.MaterialAt(p);
+  const Vec3 h = sitter.ToHead(p);
+
+  const double key_facing = Dot(n, kKeyDirection);
+  const double shadow = key_facing > -0.3 ? SoftShadow(sitter, p + n * 0.01, kKeyDirection, 6.0) : 0.0;
+  const double occlusion = AmbientOcclusion(sitter, p, n);
+  const double rim = std::pow(Clamp01(1.0 - Dot(n, view)), 2.5) * Clamp01(Dot(n, kRimDirection) + 0.3);
+  const double fill = Clamp01(Dot(n, kFillDirection) * 0.5 + 0.5);
+
+  Vec3 albedo{0.5, 0.5, 0.5};
+  double wrap = 0.0;
+  double shine = 0.0;
+  double shine_power = 20.0;
+  Vec3 stroke{0.0, 0.0, 0.0};
+  switch (material) {
+    case SitterMaterial::kSkin: {
+      albedo = {0.80, 0.56, 0.43};
+      // Warmth in the cheeks, the nose and the ear; paler on the brow.
+      const Vec3 m{std::fabs(h.x), h.y, h.z};
+      const double cheek = std::exp(-Length(m - Vec3{3.6, -3.2, 6.6}) * 0.75);
+      const double nose = std::exp(-Length(h - Vec3{0.0, -3.3, 10.3}) * 1.4);
+      const double ear = std::exp(-Length(m - Vec3{7.3, -0.7, -0.7}) * 0.6);
+      albedo = albedo + Vec3{0.10, -0.04, -0.03} * (cheek + 0.6 * nose + 0.7 * ear);
+      albedo = albedo + Vec3{0.03, 0.03, 0.02} * SmoothStep(1.5, 5.0, h.y);
+      wrap = 0.35;
+      shine = 0.10;
+      shine_power = 24.0;
+      break;
+    }
+    case SitterMaterial::kLips:
+      albedo = {0.68, 0.27, 0.25};
+      wrap = 0.3;
+      shine = 0.18;
+      shine_power = 40.0;
+      break;
+    case SitterMaterial::kEyeWhite: {
+      // The gaze is turned towards the painter, whatever the head does.
+      const int eye = h.x < 0.0 ? 0 : 1;
+      const Vec3 centre = sitter.EyeCentre(eye);
+      const Vec3 camera_head = sitter.ToHead(sitter.camera());
+      const Vec3 gaze = Normalize(camera_head - centre);
+      const double toward = Dot(Normalize(h - centre), gaze);
+      albedo = {0.70, 0.66, 0.60};
+      if (toward > std::cos(0.62)) albedo = {0.20, 0.13, 0.07};
+      if (toward > std::cos(0.2)) albedo = {0.015, 0.01, 0.01};
+      shine = 0.9;
+      shine_power = 120.0;
+      break;
+    }
+    case SitterMaterial::kHair: {
+      albedo = {0.10, 0.048, 0.024};
+      const Vec3 lock = FractalNoise3(h.x * 0.6, h.y * 0.6, h.z * 0.6, 3, 11) * Vec3{0.10, 0.06, 0.03};
+      albedo = albedo + lock;
+      // Strands run from the hairline round to the knot; their sheen is a
+      // band across them, where the half vector is across the strand.
+      const Vec3 knot_world = sitter.HeadDirectionToWorld(Sitter::KnotCentre() - h);
+      Vec3 tangent = Normalize(knot_world - n * Dot(knot_world, n));
+      const Vec3 half = Normalize(kKeyDirection + view);
+      const double across = Dot(tangent, half);
+      const double sheen = std::pow(std::sqrt(std::max(0.0, 1.0 - across * across)), 60.0);
+      albedo = albedo + Vec3{0.9, 0.6, 0.35} * (0.35 * sheen * shadow);
+      wrap = 0.2;
+      stroke = tangent;
+      break;
+    }
+    case SitterMaterial::kDress: {
+      // Dark green velvet.
+      albedo = {0.012, 0.03, 0.024};
+      shine = 0.12;
+      shine_power = 8.0;
+      const Vec3 up{0.0, 1.0, 0.0};
+      stroke = Normalize(up - n * Dot(up, n));
+      break;
+    }
+    case SitterMaterial::kChemise:
+      albedo = {0.80, 0.77, 0.68};
+      wrap = 0.3;
+      break;
+    case SitterMaterial::kPearl:
+      albedo = {0.80, 0.79, 0.75};
+      shine = 1.4;
+      shine_power = 60.0;
+      break;
+  }
+
+  // Light that wraps a little round a soft form, redder where it does, as
+  // it does in skin.
+  const double direct = Clamp01((key_facing + wrap) / (1.0 + wrap));
+  const double bare = Clamp01(key_facing);
+  const Vec3 scatter{1.0, 0.62, 0.5};
+  const Vec3 key_light = Mix(scatter * direct, Vec3{bare, bare, bare}, 0.55) * shadow;
+  Vec3 colour = albedo * (kKeyColour * key_light);
+  colour = colour + albedo * kFillColour * (fill * occlusion);
+  colour = colour + albedo * Vec3{0.05, 0.034, 0.026} * occlusion;
+  // The rim takes the surface's own colour, so the shadowed edge glows
+  // warm on skin and stays dark on velvet.
+  colour = colour + kRimColour * albedo * (rim * occlusion);
+  colour = colour + kKeyColour * (shine * Specular(n, kKeyDirection, view, shine_power) * shadow);
+  return {colour, stroke};
+}
+
+}  // namespace
+
+SitterRender RenderSitter(int scale) {
+  const Sitter sitter;
+  const int width = kPictureWidth * scale;
+  const int height = kPictureHeight * scale;
+  SitterRender render{ColourImage(width, height), ValueImage(width, height), ColourImage(width, height)};
+  for (int py = 0; py < height; ++py) {
+    for (int px = 0; px < width; ++px) {
+      const double sx = (px + 0.5) / scale - kPictureWidth / 2.0;
+      const double sy = (kPictureHeight / 2.0 - (py + 0.5) / scale) * kPixelAspect;
+      const Vec3 ray = Normalize({sx / kFocalLength, sy / kFocalLength, -1.0});
+      const Hit hit = March(sitter, sitter.camera(), ray);
+      if (!hit.found) continue;
+      const Shading shading = Shade(sitter, hit.position, ray);
+      render.colour.at(px, py) = shading.colour;
+      render.coverage.at(px, py) = 1.0;
+      // The stroke's direction on the picture: rows run downwards, and a
+      // row is 1.2 times taller than a column is wide.
+      const Vec3 s = shading.stroke;
+      const Vec3 on_picture{s.x, -s.y / kPixelAspect, 0.0};
+      render.stroke_direction.at(px, py) = Length(on_picture) > 0.2 ? Normalize(on_picture) : Vec3{};
+    }
+  }
+  return render;
+}
+
+}  // namespace prism::artgen
