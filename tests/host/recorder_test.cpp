@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +24,9 @@
 #include "platform/host/headless/child_process.h"
 #include "platform/host/hosts.h"
 #include "platform/interrupts.h"
+#include "platform/keyboard_ports.h"
 #include "platform/machine.h"
+#include "platform/pic_ports.h"
 #include "platform/port_bus.h"
 #include "platform/video_memory.h"
 #include "platform/vga_ports.h"
@@ -395,6 +399,49 @@ TEST_F(RecorderTest, WithoutFfmpegVideoIsAHostError) {
   EXPECT_FALSE(ran);
   EXPECT_FALSE(fs::exists(directory_ / "show.mkv"));
   EXPECT_TRUE(TempIsEmpty());
+}
+
+// A keyboard handler of the program's own: it keeps the last scan code.
+std::atomic<int> g_last_scan_code{-1};
+void RememberScanCode() {
+  g_last_scan_code.store(platform::In8(platform::kKeyboardData));
+  platform::Out8(platform::kPicMasterCommand, platform::kPicEndOfInterrupt);
+}
+
+TEST_F(RecorderTest, FirstInterruptAsksTheProgramToLeaveWithEscape) {
+  RecordOptions options;
+  options.frames_dir = directory_ / "frames";
+  options.show_progress = false;
+  struct sigaction before {};
+  ::sigaction(SIGINT, nullptr, &before);
+  Ticks left_at = 0;
+  testing::internal::CaptureStderr();
+  const int code = RunRecording(Settings(), options, [&] {
+    g_last_scan_code.store(-1);
+    platform::DosSetVector(platform::kMasterVectorBase + platform::kKeyboardIrq, &RememberScanCode);
+    IdleUntil(kPitInputHz / 2);
+    // As if Ctrl-C was pressed in the terminal.
+    ::raise(SIGINT);
+    const Ticks asked = platform::TheMachine().Now();
+    while (g_last_scan_code.load() != platform::kScanEscape && platform::TheMachine().Now() < asked + kPitInputHz) {
+      platform::Idle();
+    }
+    left_at = platform::TheMachine().Now();
+    EXPECT_EQ(g_last_scan_code.load(), platform::kScanEscape);
+    // Escape stays down for a while, then is let go.
+    IdleUntil(left_at + kPitInputHz / 2);
+    EXPECT_EQ(g_last_scan_code.load(), platform::kScanEscape | platform::kScanBreakBit);
+  });
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(message.find("stopping"), std::string::npos) << message;
+  // Escape came at the next refresh.
+  EXPECT_LE(left_at, kPitInputHz / 2 + kPitInputHz / 70 + kPitInputHz / 18);
+  // The recording ended normally, and the process's own handler is back.
+  EXPECT_TRUE(fs::exists(directory_ / "frames" / "audio.wav"));
+  struct sigaction after {};
+  ::sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 // --- the video file --------------------------------------------------------

@@ -75,7 +75,7 @@ TEST(ScanCodesTest, NoTwoKeysShareACode) {
     const PcKey key = PcKeyForUsbUsage(usage);
     if (key.code == 0) continue;
     ++keys;
-    ASSERT_EQ(key.code & kScanBreakBit, 0) << "usage " << usage;
+    ASSERT_EQ(key.code & platform::kScanBreakBit, 0) << "usage " << usage;
     ++seen[(key.extended ? 256 : 0) + key.code];
   }
   EXPECT_GE(keys, 100);

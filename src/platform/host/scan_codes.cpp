@@ -63,7 +63,7 @@ int PcKeyBytes(PcKey key, bool released, std::array<std::uint8_t, 2>& out) {
   if (key.code == 0) return 0;
   int n = 0;
   if (key.extended) out[n++] = kScanExtendedPrefix;
-  out[n++] = static_cast<std::uint8_t>(released ? key.code | kScanBreakBit : key.code);
+  out[n++] = static_cast<std::uint8_t>(released ? key.code | platform::kScanBreakBit : key.code);
   return n;
 }
 

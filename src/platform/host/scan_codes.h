@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/keyboard_ports.h"
+
 namespace prism::host {
 
-inline constexpr std::uint8_t kScanEscape = 0x01;
 inline constexpr std::uint8_t kScanExtendedPrefix = 0xE0;
-inline constexpr std::uint8_t kScanBreakBit = 0x80;
 
 struct PcKey {
   // The make code; 0 when the PC keyboard has no such key.

@@ -40,12 +40,14 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Start(const std::filesystem::path& f
                                                   const std::filesystem::path& output, int width, int height,
                                                   std::uint32_t frames_per_second, std::string& error) {
   // yuv420p is what players everywhere decode; the blended picture has no
-  // detail finer than a line pair, which the chroma subsampling keeps.
+  // detail finer than a line pair, which the chroma subsampling keeps. The
+  // quality is set by the rate factor; the faster preset only costs file
+  // size, and encodes about twice as fast as "veryfast".
   const std::vector<std::string> arguments = Quiet({
       "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
       "-video_size", std::to_string(width) + "x" + std::to_string(height),
       "-framerate", std::to_string(frames_per_second), "-i", "pipe:0",
-      "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+      "-c:v", "libx264", "-preset", "superfast", "-crf", "18", "-pix_fmt", "yuv420p",
       "-f", "matroska", FileUrl(output),
   });
   auto process = ChildProcess::Start(ffmpeg, arguments, true, error);

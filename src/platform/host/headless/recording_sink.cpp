@@ -7,6 +7,7 @@
 #include "platform/host/headless/png_file.h"
 #include "platform/host/headless/stop_signals.h"
 #include "platform/host/line_blender.h"
+#include "platform/keyboard_ports.h"
 #include "platform/machine.h"
 
 namespace prism::host {
@@ -16,8 +17,6 @@ namespace {
 using platform::ScanFrame;
 
 constexpr std::size_t kVideoQueueFrames = 8;
-constexpr std::uint8_t kEscapeMake = 0x01;
-constexpr std::uint8_t kBreakBit = 0x80;
 // Escape is held for a few refreshes: a program that looks at its key table
 // only now and then must see it down.
 constexpr std::uint64_t kEscapeHoldFrames = 10;
@@ -64,12 +63,12 @@ void RecordingSink::OnRefresh(const ScanFrame& frame) {
 void RecordingSink::AnswerStopRequest() {
   platform::Machine& machine = platform::TheMachine();
   if (escape_release_frame_ != 0 && frames_ >= escape_release_frame_) {
-    machine.PressKey(kEscapeMake | kBreakBit);
+    machine.PressKey(platform::kScanEscape | platform::kScanBreakBit);
     escape_release_frame_ = 0;
   }
   if (!StopSignals::TakeRequest()) return;
   std::fprintf(stderr, "\nprism: stopping: the recording ends when the program leaves (interrupt again to abandon it)\n");
-  machine.PressKey(kEscapeMake);
+  machine.PressKey(platform::kScanEscape);
   escape_release_frame_ = frames_ + kEscapeHoldFrames;
 }
 

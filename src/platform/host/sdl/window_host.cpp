@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -153,8 +154,12 @@ class EventLoop {
 
 bool DisplayAvailable() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  // Without a real display SDL falls back to drivers that draw into memory;
+  // nobody would see that window. Asked for by name, they are taken.
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  const bool requested = std::getenv("SDL_VIDEODRIVER") != nullptr;
   SDL_Quit();
-  return true;
+  return requested || (driver != "offscreen" && driver != "dummy");
 }
 
 int RunInWindow(platform::MachineSettings settings, const WindowOptions& options,
