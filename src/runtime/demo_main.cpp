@@ -3,8 +3,12 @@
 #include "display/display_mode.h"
 #include "platform/dos.h"
 #include "player/card_settings.h"
+#include "player/load_module.h"
 #include "player/ultrasnd.h"
 #include "precalc/math_error.h"
+#include "precalc/random.h"
+#include "precalc/table_generators.h"
+#include "runtime/builtin_data.h"
 #include "runtime/demo_exit.h"
 #include "runtime/keyboard_monitor.h"
 #include "runtime/table_store.h"
@@ -26,6 +30,9 @@ void DemoMain() {
   display::InitDisplayPages();
   InitTableStore();
   precalc::InstallMathErrorReport();
+  // The generator's state as a freshly loaded program has it, so that a
+  // machine that runs the program again draws the same plasma and scenes.
+  precalc::RandSeed = 0;
 
   // 2.
   platform::DosWriteText("\r\n");
@@ -43,6 +50,17 @@ void DemoMain() {
   player::SetCardDma(player::UltrasndDma());
   player::SetCardPort(player::UltrasndPort());
 
+  // 6. The built-in module reaches the player through a file, as any module.
+  WriteTempModule(MusicModuleImage());
+
+  // 7. The keyboard is not ours yet, so nothing else needs restoring.
+  if (player::LoadModule(kTempModuleName, 0, 0) != 0) {
+    DeleteTempModule();
+    platform::DosWriteText("Dos mem error\r\n");
+    XmsRelease(TableStoreHandle);
+    platform::EndProgram(0);
+  }
+
   // 8. From here on Escape is only remembered until the first scene looks.
   ClearKeyState();
   InstallKeyboard();
@@ -52,6 +70,9 @@ void DemoMain() {
 
   // 10. Stays on screen through the precalculation.
   platform::DosWriteText("Calculating:");
+
+  // 11. The eight table generators, each adding one square to the line.
+  precalc::RunTableGenerators();
 
   // 12.
   display::SetDisplayMode();

@@ -52,11 +52,11 @@ TEST_F(DemoSequenceTest, StartUpAndExitRunInTheirOrder) {
   Observer observer;
   EXPECT_EQ(Run(DefaultSettings(), observer), 0);
   const std::vector<std::string> expected = {
-      "\n", "Calculating:",
+      "\n", "Calculating:", "\u25A0", "\u25A0", "\u25A0", "\u25A0", "\u25A0", "\u25A0", "\u25A0", "\u25A0",
       // The mode set clears the text screen: the terminal starts a new line.
       "\n", "mode 13h [keyboard ours]", "mode 03h [keyboard ours]", "ZAP!\n",
   };
-  EXPECT_EQ(platform::TheMachine().ConsoleTranscript(), "\nCalculating:ZAP!\n");
+  EXPECT_EQ(platform::TheMachine().ConsoleTranscript(), "\nCalculating:\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0ZAP!\n");
   EXPECT_EQ(observer.events, expected);
   // The keyboard vector is the BIOS's again, the table store is released,
   // the screen is in text mode and no temporary module is left.
@@ -104,6 +104,21 @@ TEST_F(DemoSequenceTest, WithoutAnXmsDriverTheProgramSaysXmsError) {
   Observer observer;
   EXPECT_EQ(Run(settings, observer), 0);
   EXPECT_EQ(observer.events, (std::vector<std::string>{"\n", "XMS error\n"}));
+}
+
+TEST_F(DemoSequenceTest, AModuleThatCannotBeWrittenEndsWithDosMemError) {
+  // A current directory that does not exist: the file cannot be created,
+  // so the load fails.
+  platform::MachineSettings settings = DefaultSettings();
+  Observer observer;
+  settings.console = [&observer](std::string_view text) { observer.events.emplace_back(text); };
+  settings.dos_directory = directory() / "missing";
+  platform::BootMachine(settings);
+  const auto bios = platform::DosGetVector(kKeyboardVector);
+  EXPECT_EQ(platform::RunProgram([] { DemoMain(); }), 0);
+  EXPECT_EQ(observer.events, (std::vector<std::string>{"\n", "Dos mem error\n"}));
+  EXPECT_EQ(TheMachine().Xms().handle_count(), 0u);
+  EXPECT_EQ(platform::DosGetVector(kKeyboardVector), bios);
 }
 
 TEST_F(DemoSequenceTest, EscapeDuringStartUpWaitsForTheFirstAbortCheck) {
