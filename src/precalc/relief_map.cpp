@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "display/box_blur.h"
+#include "display/palette.h"
 #include "platform/segment.h"
 #include "precalc/generator_rules.h"
 #include "precalc/table_directory.h"
+#include "runtime/builtin_data.h"
 
 namespace prism::precalc {
 
@@ -28,14 +30,18 @@ std::uint8_t GreyLevel(const display::Palette& palette, std::uint8_t index) {
 
 }  // namespace
 
-void BuildReliefMapFrom(std::span<const std::uint8_t, 64'000> picture, const display::Palette& palette) {
+void BuildReliefMapFrom(std::span<const std::uint8_t, 64'000> picture, std::span<const std::uint8_t, 768> palette) {
   platform::ChunkyBuffer relief;
   std::copy(picture.begin(), picture.end(), relief.data());
-  display::WorkPalette = palette;
+  std::copy(palette.begin(), palette.end(), display::WorkPalette.begin());
   for (std::uint16_t i = 0; i < platform::kChunkyBytes; ++i) relief[i] = GreyLevel(display::WorkPalette, relief[i]);
   display::BoxBlur(kBlurLeft, kBlurTop, kBlurWidth, kBlurHeight, relief, relief, kBlurDivisor);
   StoreTable(relief, kReliefMap);
   WriteProgressMark();
+}
+
+void BuildReliefMap() {
+  BuildReliefMapFrom(runtime::BuiltinPicture(), runtime::BuiltinPalette(runtime::BuiltinPaletteOffset::kPicture));
 }
 
 }  // namespace prism::precalc

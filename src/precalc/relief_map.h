@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <span>
 
-#include "display/palette.h"
 
 namespace prism::precalc {
 
-// ReliefMap at offset 500,000 from a 320 x 200 picture and its palette;
-// leaves the palette in WorkPalette.
-void BuildReliefMapFrom(std::span<const std::uint8_t, 64'000> picture, const display::Palette& palette);
+// ReliefMap at offset 500,000 from the built-in picture; leaves the
+// picture's palette in WorkPalette.
+void BuildReliefMap();
+
+// The same from any 320 x 200 picture and its palette.
+void BuildReliefMapFrom(std::span<const std::uint8_t, 64'000> picture, std::span<const std::uint8_t, 768> palette);
 
 }  // namespace prism::precalc

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "precalc/relief_map.h"
 #include "precalc/table_directory.h"
 #include "precalc_fixture.h"
+#include "runtime/builtin_data.h"
 
 namespace prism::precalc {
 namespace {
@@ -85,6 +87,31 @@ TEST_F(ReliefMapTest, GreyLevelsReachAtMost252) {
   EXPECT_EQ(relief[0], 252);
   // 9 x 252 div 10 at the first smoothed pixel.
   EXPECT_EQ(relief[321], 226);
+}
+
+// The built-in picture through its own palette: the same map as from the
+// blocks directly, with the outermost rows and columns as grey levels.
+TEST_F(ReliefMapTest, BuiltInPicture) {
+  BuildReliefMap();
+  const std::vector<std::uint8_t> relief = ReadTable(kReliefMap);
+  const auto picture = runtime::BuiltinPicture();
+  const auto palette = runtime::BuiltinPalette(runtime::BuiltinPaletteOffset::kPicture);
+  EXPECT_TRUE(std::equal(palette.begin(), palette.end(), display::WorkPalette.begin()));
+  auto grey = [&](std::size_t i) {
+    const std::size_t e = std::size_t{picture[i]} * 3;
+    return (palette[e] + palette[e + 1] + palette[e + 2]) / 3 * 4;
+  };
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if (x != 0 && x != 319 && y != 0 && y != 199) continue;
+      const std::size_t i = static_cast<std::size_t>(y * 320 + x);
+      ASSERT_EQ(relief[i], grey(i)) << x << ", " << y;
+    }
+  }
+  std::array<std::uint8_t, 64'000> copy{};
+  std::copy(picture.begin(), picture.end(), copy.begin());
+  BuildReliefMapFrom(copy, palette);
+  EXPECT_EQ(ReadTable(kReliefMap), relief);
 }
 
 }  // namespace
