@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -107,10 +108,15 @@ TEST(LineBlenderTest, EachRowWeighsThreeLinesAndEachComponentOnce) {
       std::array<std::uint32_t, 3> per_component{};
       for (int t = 0; t < taps.count; ++t) per_component[static_cast<std::size_t>((taps.first_line + t) % 3)] += taps.weight[static_cast<std::size_t>(t)];
       for (int c = 0; c < 3; ++c) ASSERT_EQ(per_component[static_cast<std::size_t>(c)], LineBlender::kWeightOne) << "row " << y;
-      // The box is centred on the row: its first line is the one 1.5 lines
-      // above the centre.
+      // The box is centred on the row: each line weighs what the box covers
+      // of it, to the nearest weight unit or so.
       const double centre = (y + 0.5) * ScanFrame::kHeight / size.height;
-      ASSERT_EQ(taps.first_line, static_cast<int>(centre - 1.5)) << "row " << y;
+      for (int line = static_cast<int>(centre - 1.5); line <= static_cast<int>(centre + 1.5); ++line) {
+        const double covered = std::min(centre + 1.5, line + 1.0) - std::max(centre - 1.5, static_cast<double>(line));
+        const int t = line - taps.first_line;
+        const double weight = t >= 0 && t < taps.count ? taps.weight[static_cast<std::size_t>(t)] : 0.0;
+        ASSERT_NEAR(weight, std::max(covered, 0.0) * LineBlender::kWeightOne, 1.0) << "row " << y << " line " << line;
+      }
     }
   }
 }

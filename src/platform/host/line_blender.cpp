@@ -10,6 +10,7 @@ namespace {
 using platform::ScanFrame;
 
 constexpr int kSourceRowBytes = ScanFrame::kWidth * 3;
+static_assert(255 * 3 * LineBlender::kWeightOne <= 0xFFFF, "a row's sums must fit 16 bits");
 
 // Output row y is centred (y + 1/2) x 400 / height lines down the frame.
 // Positions are counted in units of 1 / (2 x height) line so that every
@@ -34,7 +35,7 @@ LineBlender::RowTaps BlendedRow(int y, int height) {
   for (; line * line_units < box_end; ++line) {
     const std::int64_t overlap_first = std::max(box_first, line * line_units);
     const std::int64_t overlap_end = std::min(box_end, (line + 1) * line_units);
-    const std::uint32_t weight = covered(overlap_end) - covered(overlap_first);
+    const auto weight = static_cast<std::uint16_t>(covered(overlap_end) - covered(overlap_first));
     // Beyond the picture is the black border.
     if (weight == 0 || line < 0 || line >= ScanFrame::kHeight) continue;
     if (taps.count == 0) taps.first_line = static_cast<int>(line);
@@ -48,7 +49,7 @@ LineBlender::RowTaps NearestRow(int y, int height) {
   LineBlender::RowTaps taps;
   taps.first_line = static_cast<int>((2 * std::int64_t{y} + 1) * ScanFrame::kHeight / (2 * std::int64_t{height}));
   taps.count = 1;
-  taps.weight[0] = LineBlender::kWeightOne;
+  taps.weight[0] = static_cast<std::uint16_t>(LineBlender::kWeightOne);
   return taps;
 }
 
@@ -59,7 +60,8 @@ LineBlender::LineBlender(int width, int height, bool raw_lines)
       height_(std::max(height, 1)),
       raw_lines_(raw_lines),
       line_rgb_(static_cast<std::size_t>(ScanFrame::kHeight) * kSourceRowBytes),
-      row_rgb_(kSourceRowBytes) {
+      row_rgb_(kSourceRowBytes),
+      row_sum_(kSourceRowBytes) {
   rows_.reserve(static_cast<std::size_t>(height_));
   for (int y = 0; y < height_; ++y) rows_.push_back(raw_lines_ ? NearestRow(y, height_) : BlendedRow(y, height_));
   columns_.reserve(static_cast<std::size_t>(width_));
@@ -82,6 +84,30 @@ void LineBlender::ConvertLines(const ScanFrame& frame) {
   }
 }
 
+void LineBlender::SpreadColumns(std::uint8_t* out) const {
+  const std::uint8_t* row = row_rgb_.data();
+  if (width_ == ScanFrame::kWidth * 4) {
+    // The recorder's width: each pixel four times, as three 32-bit stores.
+    for (int x = 0; x < ScanFrame::kWidth; ++x, row += 3, out += 12) {
+      const std::uint32_t r = row[0], g = row[1], b = row[2];
+      const std::uint32_t first = r | g << 8 | b << 16 | r << 24;
+      const std::uint32_t second = g | b << 8 | r << 16 | g << 24;
+      const std::uint32_t third = b | r << 8 | g << 16 | b << 24;
+      std::memcpy(out, &first, 4);
+      std::memcpy(out + 4, &second, 4);
+      std::memcpy(out + 8, &third, 4);
+    }
+    return;
+  }
+  for (const std::uint16_t column : columns_) {
+    const std::uint8_t* pixel = row + std::size_t{column} * 3;
+    out[0] = pixel[0];
+    out[1] = pixel[1];
+    out[2] = pixel[2];
+    out += 3;
+  }
+}
+
 void LineBlender::Blend(const ScanFrame& frame, std::uint8_t* rgb, std::size_t pitch) {
   const std::size_t row_bytes = static_cast<std::size_t>(width_) * 3;
   if (!frame.graphics) {
@@ -90,35 +116,35 @@ void LineBlender::Blend(const ScanFrame& frame, std::uint8_t* rgb, std::size_t p
     return;
   }
   ConvertLines(frame);
-  const bool whole_multiple = width_ % ScanFrame::kWidth == 0;
-  const int repeat = width_ / ScanFrame::kWidth;
-  std::array<std::uint32_t, kSourceRowBytes> sum;
+  std::uint16_t* sum = row_sum_.data();
   for (int y = 0; y < height_; ++y) {
     const RowTaps& taps = rows_[static_cast<std::size_t>(y)];
-    sum.fill(0);
+    std::uint8_t* out = rgb + static_cast<std::size_t>(y) * pitch;
+    // Rows made of the same lines with the same weights (nearest-line rows
+    // mostly) are the row above again.
+    if (y > 0) {
+      const RowTaps& above = rows_[static_cast<std::size_t>(y - 1)];
+      if (above.count == taps.count && above.first_line == taps.first_line && above.weight == taps.weight) {
+        std::memcpy(out, out - pitch, row_bytes);
+        continue;
+      }
+    }
+    std::fill(sum, sum + kSourceRowBytes, std::uint16_t{0});
     for (int t = 0; t < taps.count; ++t) {
       const std::uint8_t* line = &line_rgb_[static_cast<std::size_t>(taps.first_line + t) * kSourceRowBytes];
-      const std::uint32_t weight = taps.weight[static_cast<std::size_t>(t)];
-      for (int i = 0; i < kSourceRowBytes; ++i) sum[static_cast<std::size_t>(i)] += line[i] * weight;
+      const std::uint16_t weight = taps.weight[static_cast<std::size_t>(t)];
+      for (int i = 0; i < kSourceRowBytes; ++i) sum[i] = static_cast<std::uint16_t>(sum[i] + line[i] * weight);
     }
     // Three lines can add up past full intensity where neighbouring rows
     // differ; such a component stays at 255.
+    // (Kept in 16 bits and free of branches so that it runs in vector
+    // lanes.)
+    std::uint8_t* levels = row_rgb_.data();
     for (int i = 0; i < kSourceRowBytes; ++i) {
-      const std::uint32_t level = (sum[static_cast<std::size_t>(i)] + kWeightOne / 2) / kWeightOne;
-      row_rgb_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::min<std::uint32_t>(level, 255));
+      const auto level = static_cast<std::uint16_t>((sum[i] + kWeightOne / 2) / kWeightOne);
+      levels[i] = static_cast<std::uint8_t>(std::min<std::uint16_t>(level, 255));
     }
-    std::uint8_t* out = rgb + static_cast<std::size_t>(y) * pitch;
-    if (whole_multiple) {
-      for (int x = 0; x < ScanFrame::kWidth; ++x) {
-        const std::uint8_t* pixel = &row_rgb_[static_cast<std::size_t>(x) * 3];
-        for (int k = 0; k < repeat; ++k, out += 3) std::memcpy(out, pixel, 3);
-      }
-    } else {
-      for (const std::uint16_t column : columns_) {
-        std::memcpy(out, &row_rgb_[std::size_t{column} * 3], 3);
-        out += 3;
-      }
-    }
+    SpreadColumns(out);
   }
 }
 

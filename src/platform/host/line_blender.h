@@ -23,15 +23,18 @@ namespace prism::host {
 
 class LineBlender {
  public:
-  // Weights are fixed point with this many units per whole source line.
-  static constexpr std::uint32_t kWeightOne = 1u << 12;
+  // Weights are fixed point with this many units per whole source line:
+  // three lines of full intensity still sum within 16 bits, so the sums run
+  // in 16-bit lanes. A sixty-fourth of a line is far finer than the eye
+  // can tell, and the weights per colour component stay exact.
+  static constexpr std::uint32_t kWeightOne = 1u << 6;
   // A box three lines tall can touch at most four lines.
   static constexpr int kMaxTaps = 4;
 
   struct RowTaps {
     int first_line = 0;
     int count = 0;
-    std::array<std::uint32_t, kMaxTaps> weight{};
+    std::array<std::uint16_t, kMaxTaps> weight{};
   };
 
   LineBlender(int width, int height, bool raw_lines);
@@ -49,6 +52,7 @@ class LineBlender {
 
  private:
   void ConvertLines(const platform::ScanFrame& frame);
+  void SpreadColumns(std::uint8_t* out) const;
 
   int width_;
   int height_;
@@ -60,6 +64,7 @@ class LineBlender {
   std::vector<std::uint8_t> line_rgb_;
   // Scratch: one output row at source width before the columns are spread.
   std::vector<std::uint8_t> row_rgb_;
+  std::vector<std::uint16_t> row_sum_;
 };
 
 }  // namespace prism::host
