@@ -39,6 +39,21 @@ TEST_F(PrismAppTest, ExtendedMemoryIsAnOptionOfTheMachine) {
   EXPECT_EQ(accepted_output.substr(accepted_output.size() - 5), "ZAP!\n") << accepted_output;
 }
 
+TEST_F(PrismAppTest, DumpTablesWritesEveryTableWithAView) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(RunPrism({"--dump-tables", (folder_ / "tables").string()}), 0);
+  ::testing::internal::GetCapturedStdout();
+  int tables = 0;
+  for (const auto& entry : fs::directory_iterator(folder_ / "tables")) {
+    if (entry.path().extension() != ".bin") continue;
+    ++tables;
+    EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".png"))) << entry.path();
+  }
+  EXPECT_EQ(tables, 9);
+  EXPECT_EQ(fs::file_size(folder_ / "tables" / "AngleTable.bin"), 64000u);
+  EXPECT_EQ(fs::file_size(folder_ / "tables" / "PlasmaTexture.bin"), 65534u);
+}
+
 TEST_F(PrismAppTest, HelpAndBadOptions) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(RunPrism({"--help"}), 0);

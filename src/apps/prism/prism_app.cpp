@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "apps/prism/dump_tables.h"
 #include "apps/prism/options.h"
 #include "apps/prism/private_directory.h"
 #include "platform/host/hosts.h"
@@ -49,6 +50,15 @@ int RunPrism(const std::vector<std::string>& args) {
   }
   const platform::MachineSettings settings = SettingsFrom(options, *folder);
   const auto show = [] { runtime::DemoMain(); };
+
+  if (options.dump_tables_dir) {
+    // The precalculation alone, in a machine of its own: no host is needed.
+    platform::BootMachine(settings);
+    int written = 2;
+    const int exit_code = platform::RunProgram([&] { written = DumpTables(*options.dump_tables_dir); });
+    platform::ShutDownMachine();
+    return exit_code != 0 ? exit_code : written;
+  }
 
   if (options.record_file || options.frames_dir) {
     host::RecordOptions record;
