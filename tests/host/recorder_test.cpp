@@ -107,8 +107,9 @@ struct PatternRun {
 };
 
 // Draws the quadrants, shows them, waits 0.4 s, shows the second page,
-// waits until 1 s; a few plain flips on the way.
-void PatternProgram(PatternRun& run, int exit_code) {
+// waits until end (the first timer interrupt from then on); a few plain
+// flips on the way.
+void PatternProgram(PatternRun& run, int exit_code, Ticks end = kPitInputHz) {
   SetUnchained400LineMode();
   LoadRampPalette();
   FillSplit(0, 0, 200, 0, 40, kTopLeft);
@@ -122,7 +123,7 @@ void PatternProgram(PatternRun& run, int exit_code) {
   IdleUntil(kPitInputHz * 4 / 10);
   run.second_flip = platform::TheMachine().Now();
   Flip(kSecondPage);
-  IdleUntil(kPitInputHz);
+  IdleUntil(end);
   run.end = platform::TheMachine().Now();
   if (exit_code != 0) platform::EndProgram(exit_code);
 }
@@ -469,7 +470,9 @@ TEST_F(RecorderTest, VideoHasAFramePerRefreshAndSoundOfTheSameLength) {
     ASSERT_EQ(RunRecording(Settings(false), options,
                            [&] {
                              platform::TheMachine().AddClockedDevice(&tone);
-                             PatternProgram(run, 0);
+                             // Ends 0.99 s in: a refresh is 0.2 of the way
+                             // by then, clear of rounding either way.
+                             PatternProgram(run, 0, kPitInputHz * 95 / 100);
                              platform::TheMachine().RemoveClockedDevice(&tone);
                            }),
               0);
@@ -486,7 +489,9 @@ TEST_F(RecorderTest, VideoHasAFramePerRefreshAndSoundOfTheSameLength) {
     EXPECT_NE(frames->find("height=960"), std::string::npos) << *frames;
     const auto at = frames->find("nb_read_frames=");
     ASSERT_NE(at, std::string::npos) << *frames;
+    // The screen at time 0, then one frame per refresh.
     const long count = std::stol(frames->substr(at + 15));
+    EXPECT_EQ(static_cast<std::uint64_t>(count), RefreshesBy(run.end) + 1);
     EXPECT_NEAR(static_cast<double>(count), seconds * 70, 1.0);
 
     // Where each stream ends on the file's time line: mp4 gives start and

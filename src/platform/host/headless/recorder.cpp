@@ -106,6 +106,7 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
   bool recorded;
   {
     RecordingMachine machine(std::move(settings), sink);
+    sink.RecordStartingScreen();
     exit_code = platform::RunProgram(program);
     recorded = sink.Finish(platform::TheMachine().Now(), error);
   }

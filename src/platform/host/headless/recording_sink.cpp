@@ -48,6 +48,17 @@ RecordingSink::RecordingSink(const RecordingTargets& targets)
 
 RecordingSink::~RecordingSink() { Stop(); }
 
+void RecordingSink::RecordStartingScreen() {
+  if (targets_.video == nullptr) return;
+  auto scan = std::make_shared<ScanFrame>();
+  {
+    platform::MachineLock lock(platform::TheMachine());
+    platform::TheMachine().Video().ScanOut(*scan);
+  }
+  last_scan_ = scan;
+  video_queue_.Push({0, last_scan_});
+}
+
 void RecordingSink::OnRefresh(const ScanFrame& frame) {
   platform::Machine& machine = platform::TheMachine();
   ++frames_;

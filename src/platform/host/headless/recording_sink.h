@@ -45,6 +45,11 @@ class RecordingSink : public platform::DisplaySink {
   RecordingSink(const RecordingSink&) = delete;
   RecordingSink& operator=(const RecordingSink&) = delete;
 
+  // The screen at machine time 0, as the video's first frame: each
+  // refresh's frame then sits at the time it shows, k / 70 s. (The frame
+  // files count refreshes only.)
+  void RecordStartingScreen();
+
   bool WantsRefreshes() const override { return true; }
   void OnRefresh(const platform::ScanFrame& frame) override;
 
