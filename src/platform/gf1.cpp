@@ -1,6 +1,7 @@
 #include "platform/gf1.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gf1_gain.h"
@@ -131,7 +132,7 @@ void Gf1::RenderUntil(Ticks t) {
 }
 
 void Gf1::RenderFrames(std::uint32_t frames) {
-  std::array<std::int32_t, 2 * kBlockFrames> mix{};
+  std::array<float, 2 * kBlockFrames> mix{};
   std::array<std::int16_t, 2 * kBlockFrames> out{};
   // The GF1 services voices only while it runs with its DAC on; the line
   // output switch of 2x0 mutes the card without stopping it.
@@ -141,9 +142,9 @@ void Gf1::RenderFrames(std::uint32_t frames) {
     }
     if ((mix_control_ & kMixLineOutOff) == 0) {
       for (std::uint32_t i = 0; i < 2 * frames; ++i) {
-        // The sum is Q8; one master gain and one clip for the whole card.
-        const std::int64_t scaled = (std::int64_t{mix[i]} * master_gain_q16_) >> 24;
-        out[i] = static_cast<std::int16_t>(std::clamp<std::int64_t>(scaled, -32768, 32767));
+        // One master gain and one clip for the whole card.
+        const float scaled = std::clamp(mix[i] * master_gain_, -32768.0f, 32767.0f);
+        out[i] = static_cast<std::int16_t>(std::lrint(scaled));
       }
     }
   }

@@ -50,9 +50,9 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   std::uint32_t output_rate_hz() const;
   // Frames made since power-on.
   std::uint64_t frame_count() const { return frame_count_; }
-  // The one gain applied to the sum of all voices before the single clip,
-  // Q16 (65,536 = unity, the default; 32,768 = -6 dB).
-  void SetMasterGain(std::uint32_t gain_q16) { master_gain_q16_ = gain_q16; }
+  // The one gain applied to the sum of all voices before the single clip:
+  // 1 (the default) is unity, 0.5 is -6 dB.
+  void SetMasterGain(float gain) { master_gain_ = gain; }
   // The card's memory as the voices and DMA see it.
   std::span<const std::uint8_t> Dram() const { return {dram_.get(), kGf1MemoryBytes}; }
 
@@ -129,7 +129,7 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   Ticks time_ = 0;
   std::uint64_t frame_phase_ = 0;
   std::uint64_t frame_count_ = 0;
-  std::uint32_t master_gain_q16_ = 1u << 16;
+  float master_gain_ = 1.0f;
 };
 
 }  // namespace prism::platform

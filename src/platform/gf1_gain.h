@@ -1,28 +1,34 @@
 #pragma once
-// The GF1's gain curves: the 12-bit volume index as a pseudo-float (4-bit
-// exponent, 8-bit mantissa) and the constant-power pan law, both as Q16
-// linear factors.
+// The GF1's gain curves as linear factors: the 12-bit volume index as the
+// pseudo-float it is (4-bit exponent, 8-bit mantissa), and the card's
+// constant-power pan law.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace prism::platform {
 
-inline constexpr int kGainFractionBits = 16;
-inline constexpr std::uint32_t kUnityGain = 1u << kGainFractionBits;
+// gain(V12) = (256 + m) x 2^e / 2^24 with e = V12 >> 8 and m = V12 & FFh, so
+// full scale is 511/512 and V12 = 0 is silence. The value is a float whose
+// exponent is e and whose top mantissa bits are m: V12 << 15 lands them in
+// place, and 111 << 23 is the exponent bias that makes 2^e / 2^16 of it.
+// Every such gain is exact in a float.
+inline float VolumeGain(std::int32_t v12) {
+  constexpr std::int32_t kBias = 111 << 23;
+  const float gain = std::bit_cast<float>((v12 << 15) + kBias);
+  return v12 == 0 ? 0.0f : gain;
+}
 
-struct Gf1GainTables {
-  // gain(V12) = (256 + m) x 2^e / 2^24 with e = V12 >> 8 and m = V12 & FFh,
-  // so full scale is 511/512; V12 = 0 is silence.
-  std::array<std::uint32_t, 4096> volume{};
+struct Gf1PanLaw {
   // Left and right factors of pan positions 0 (hard left) to 15 (hard
   // right): sqrt((15 - p) / 15) and sqrt(p / 15), the card's own
   // attenuation table, centred between 7 and 8.
-  std::array<std::uint32_t, 16> pan_left{};
-  std::array<std::uint32_t, 16> pan_right{};
+  std::array<float, 16> left{};
+  std::array<float, 16> right{};
 };
 
-const Gf1GainTables& Gf1Gains();
+const Gf1PanLaw& PanLaw();
 
 // The 12-bit volume index of a register 09h word (bits 15-4).
 constexpr std::uint16_t VolumeIndexOf(std::uint16_t volume_word) { return static_cast<std::uint16_t>(volume_word >> 4); }

@@ -1,6 +1,9 @@
 #include "platform/gf1_mixer.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "platform/gf1_gain.h"
 
@@ -11,31 +14,71 @@ namespace {
 constexpr std::uint32_t kFractionMask = (1u << kAddressFractionBits) - 1;
 constexpr std::uint32_t kSampleAddressMask = kGf1MemoryBytes - 1;
 
+// One sample as the card reads it: a signed byte, or a signed little-endian
+// word at the translated address. 8-bit samples are left in their own units
+// here; the mix scales them by 256 to the 16-bit range.
 template <bool kWide>
 inline std::int32_t SampleAt(const std::uint8_t* memory, std::uint32_t address) {
   if constexpr (kWide) {
     const std::uint32_t byte = WideSampleByteAddress(address & kSampleAddressMask);
     return static_cast<std::int16_t>(memory[byte] | (memory[byte + 1] << 8));
   } else {
-    // 8-bit data is scaled to the 16-bit range.
-    return static_cast<std::int8_t>(memory[address & kSampleAddressMask]) * 256;
+    return static_cast<std::int8_t>(memory[address & kSampleAddressMask]);
   }
 }
 
-// Linear interpolation with the next sample in memory, whatever the loop:
-// the byte stored just after a loop end is heard.
+// Frames the voice loop works on at a time.
+constexpr std::uint32_t kChunkFrames = 256;
+
+// What the interpolation needs of each frame: the addressed sample, the rise
+// to the next sample in memory (whatever the loop: the byte stored just
+// after a loop end is heard) and the 9-bit fraction between them.
+struct SamplePoints {
+  std::array<std::int32_t, kChunkFrames> low;
+  std::array<std::int32_t, kChunkFrames> rise;
+  std::array<std::int32_t, kChunkFrames> fraction;
+};
+
 template <bool kWide>
-inline std::int32_t InterpolatedSample(const std::uint8_t* memory, std::uint32_t position) {
+inline void Fetch(const std::uint8_t* memory, std::uint32_t position, SamplePoints& points, std::uint32_t i) {
   const std::uint32_t address = position >> kAddressFractionBits;
-  const std::int32_t s0 = SampleAt<kWide>(memory, address);
-  const std::int32_t s1 = SampleAt<kWide>(memory, address + 1);
-  return s0 + (((s1 - s0) * static_cast<std::int32_t>(position & kFractionMask)) >> kAddressFractionBits);
+  std::int32_t s0, s1;
+  if constexpr (kWide && std::endian::native == std::endian::little) {
+    // Both words with one load, unless the partner lies across the end of
+    // the half bank, where the card's addressing wraps to the bank's start.
+    if ((address & 0x1FFFFu) != 0x1FFFFu) {
+      std::uint32_t pair;
+      std::memcpy(&pair, memory + WideSampleByteAddress(address), sizeof pair);
+      s0 = static_cast<std::int16_t>(pair & 0xFFFFu);
+      s1 = static_cast<std::int32_t>(pair) >> 16;
+    } else {
+      s0 = SampleAt<kWide>(memory, address);
+      s1 = SampleAt<kWide>(memory, address + 1);
+    }
+  } else {
+    s0 = SampleAt<kWide>(memory, address);
+    s1 = SampleAt<kWide>(memory, address + 1);
+  }
+  points.low[i] = s0;
+  points.rise[i] = s1 - s0;
+  points.fraction[i] = static_cast<std::int32_t>(position & kFractionMask);
 }
+
+// What a boundary or a ramp limit changes. Passed and returned by value, so
+// that the loops keep their state in registers.
+struct AddressState {
+  std::uint32_t position;
+  std::uint8_t control;
+};
+struct RampState {
+  std::int32_t volume;
+  std::uint8_t control;
+};
 
 // The address has moved to or past the end. The overshoot is carried into the
 // loop so that loop periods stay exact at any step.
-void CrossEnd(std::uint32_t& position, std::uint8_t& control, std::uint8_t ramp_control, std::uint32_t start,
-              std::uint32_t end) {
+AddressState CrossEnd(AddressState state, std::uint8_t ramp_control, std::uint32_t start, std::uint32_t end) {
+  auto& [position, control] = state;
   if ((control & kVoiceIrqEnable) != 0) control |= kVoiceIrqPending;
   if ((control & kVoiceLoop) != 0) {
     const std::uint32_t overshoot = position - end;
@@ -51,11 +94,13 @@ void CrossEnd(std::uint32_t& position, std::uint8_t& control, std::uint8_t ramp_
     control |= kVoiceStopped;
     position = end;
   }
+  return state;
 }
 
-// The address would move to or below the start; position has not moved yet.
-void CrossStart(std::uint32_t& position, std::uint8_t& control, std::uint8_t ramp_control, std::uint32_t step,
-                std::uint32_t start, std::uint32_t end) {
+// The address would move to or below the start; the position has not moved yet.
+AddressState CrossStart(AddressState state, std::uint8_t ramp_control, std::uint32_t step, std::uint32_t start,
+                        std::uint32_t end) {
+  auto& [position, control] = state;
   const std::int64_t moved = static_cast<std::int64_t>(position) - step;
   const auto overshoot = static_cast<std::uint32_t>(static_cast<std::int64_t>(start) - moved);
   if ((control & kVoiceIrqEnable) != 0) control |= kVoiceIrqPending;
@@ -73,86 +118,49 @@ void CrossStart(std::uint32_t& position, std::uint8_t& control, std::uint8_t ram
     control |= kVoiceStopped;
     position = start;
   }
+  return state;
+}
+
+// The ramp at or past its limit: loop, turn or stop there.
+RampState ReachRampLimit(RampState state, std::int32_t low, std::int32_t high) {
+  auto& [volume, control] = state;
+  if ((control & kRampIrqEnable) != 0) control |= kRampIrqPending;
+  const bool up = (control & kRampDown) == 0;
+  if ((control & kRampLoop) != 0) {
+    const std::int32_t overshoot = up ? volume - high : low - volume;
+    if ((control & kRampBidirectional) != 0) {
+      control ^= kRampDown;
+      volume = up ? high - overshoot : low + overshoot;
+    } else {
+      volume = up ? low + overshoot : high - overshoot;
+    }
+  } else {
+    control |= kRampStopped;
+    volume = up ? high : low;
+  }
+  volume = std::clamp(volume, 0, 4095);
+  return state;
 }
 
 // One ramp update: the increment moves the volume toward the end (up) or
-// the start (down); at the limit it loops, turns or stops there.
-void StepRamp(Gf1Voice& voice) {
-  const std::int32_t increment = voice.ramp_rate & 0x3F;
-  const std::int32_t low = voice.ramp_start << 4;
-  const std::int32_t high = voice.ramp_end << 4;
-  std::int32_t volume = voice.volume;
-  std::uint8_t& control = voice.ramp_control;
-  if ((control & kRampDown) == 0) {
-    volume += increment;
-    if (volume >= high) {
-      if ((control & kRampIrqEnable) != 0) control |= kRampIrqPending;
-      if ((control & kRampLoop) != 0) {
-        const std::int32_t overshoot = volume - high;
-        if ((control & kRampBidirectional) != 0) {
-          control ^= kRampDown;
-          volume = high - overshoot;
-        } else {
-          volume = low + overshoot;
-        }
-      } else {
-        control |= kRampStopped;
-        volume = high;
-      }
-    }
+// the start (down) register's level.
+inline RampState StepRamp(RampState state, std::int32_t increment, std::int32_t low, std::int32_t high) {
+  if ((state.control & kRampDown) == 0) {
+    state.volume += increment;
+    if (state.volume >= high) return ReachRampLimit(state, low, high);
   } else {
-    volume -= increment;
-    if (volume <= low) {
-      if ((control & kRampIrqEnable) != 0) control |= kRampIrqPending;
-      if ((control & kRampLoop) != 0) {
-        const std::int32_t overshoot = low - volume;
-        if ((control & kRampBidirectional) != 0) {
-          control ^= kRampDown;
-          volume = low + overshoot;
-        } else {
-          volume = high - overshoot;
-        }
-      } else {
-        control |= kRampStopped;
-        volume = low;
-      }
-    }
+    state.volume -= increment;
+    if (state.volume <= low) return ReachRampLimit(state, low, high);
   }
-  voice.volume = static_cast<std::uint16_t>(std::clamp(volume, 0, 4095));
+  return state;
 }
 
-struct StereoGain {
-  std::int32_t left, right;
-};
-
-inline StereoGain GainOf(const Gf1GainTables& gains, std::uint16_t volume, std::uint8_t pan) {
-  const std::uint64_t level = gains.volume[volume & 0xFFF];
-  return {static_cast<std::int32_t>((level * gains.pan_left[pan & 0x0F]) >> kGainFractionBits),
-          static_cast<std::int32_t>((level * gains.pan_right[pan & 0x0F]) >> kGainFractionBits)};
-}
-
+// The address side over a chunk: each frame's sample points, then the step.
+// Boundaries are rare: the frames up to the next one run as a stretch with
+// nothing to test, and only the frame that reaches it takes the boundary's
+// turn.
 template <bool kWide>
-void MixFrames(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
-               std::int32_t* mix) {
-  const Gf1GainTables& gains = Gf1Gains();
-  StereoGain gain = GainOf(gains, voice.volume, voice.pan);
-  // Q16 gain x 16-bit sample, kept at Q8 so that 32 full voices still fit.
-  constexpr int kMixShift = kGainFractionBits - 8;
-
-  bool ramp_running = voice.RampRunning();
-  if (!voice.WaveRunning() && !ramp_running) {
-    // Nothing moves: the voice holds its sample at its volume.
-    const std::int32_t sample = InterpolatedSample<kWide>(memory, voice.position_fx9);
-    const std::int32_t left = (sample * gain.left) >> kMixShift;
-    const std::int32_t right = (sample * gain.right) >> kMixShift;
-    if (left == 0 && right == 0) return;
-    for (std::uint32_t i = 0; i < frames; ++i) {
-      mix[2 * i] += left;
-      mix[2 * i + 1] += right;
-    }
-    return;
-  }
-
+void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t frames, SamplePoints& points) {
   std::uint32_t position = voice.position_fx9;
   std::uint8_t control = voice.control;
   const std::uint8_t ramp_control = voice.ramp_control;
@@ -160,38 +168,154 @@ void MixFrames(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_
   const std::uint32_t end = voice.end_fx9;
   // FC counts 1/1024 sample; the accumulator takes FC / 2 in 1/512 units.
   const std::uint32_t step = voice.frequency >> 1;
-  const std::uint64_t ramp_period_mask = (std::uint64_t{1} << (3 * (voice.ramp_rate >> 6))) - 1;
-  bool wave_running = voice.WaveRunning();
-
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const std::int32_t sample = InterpolatedSample<kWide>(memory, position);
-    mix[2 * i] += (sample * gain.left) >> kMixShift;
-    mix[2 * i + 1] += (sample * gain.right) >> kMixShift;
-
-    if (wave_running) {
-      if ((control & kVoiceBackward) == 0) {
-        position += step;
-        if (position >= end) {
-          CrossEnd(position, control, ramp_control, start, end);
-          wave_running = (control & (kVoiceStopped | kVoiceStop)) == 0;
-        }
-      } else if (position <= start || position - start <= step) {
-        CrossStart(position, control, ramp_control, step, start, end);
-        wave_running = (control & (kVoiceStopped | kVoiceStop)) == 0;
-      } else {
-        position -= step;
+  const auto running = [](std::uint8_t c) { return (c & (kVoiceStopped | kVoiceStop)) == 0; };
+  std::uint32_t i = 0;
+  while (i < frames && running(control)) {
+    const bool forward = (control & kVoiceBackward) == 0;
+    // Frames whose step stays clear of the boundary: forward, those that
+    // stay below the end; backward, those that stay more than a step above
+    // the start.
+    std::uint32_t safe = 0;
+    if (forward) {
+      const std::uint32_t room = position < end ? end - position : 0;
+      if (room > 0) safe = step == 0 ? frames : (room - 1) / step;
+    } else {
+      const std::uint32_t above = position > start ? position - start : 0;
+      if (step == 0) {
+        safe = above > 0 ? frames : 0;
+      } else if (above > step) {
+        safe = (above - step - 1) / step + 1;
       }
     }
-    if (ramp_running && ((first_frame + i) & ramp_period_mask) == 0) {
-      // The ramp never changes the rollover bit, so the address side's copy
-      // of the ramp control stays right.
-      StepRamp(voice);
-      ramp_running = voice.RampRunning();
-      gain = GainOf(gains, voice.volume, voice.pan);
+    const std::uint32_t stretch_end = i + std::min(safe, frames - i);
+    const std::uint32_t signed_step = forward ? step : 0u - step;
+    for (; i < stretch_end; ++i) {
+      Fetch<kWide>(memory, position, points, i);
+      position += signed_step;
     }
+    if (i >= frames) break;
+    // The frame that reaches the boundary.
+    Fetch<kWide>(memory, position, points, i++);
+    AddressState crossed;
+    if (forward) {
+      crossed = CrossEnd({position + step, control}, ramp_control, start, end);
+    } else {
+      crossed = CrossStart({position, control}, ramp_control, step, start, end);
+    }
+    position = crossed.position;
+    control = crossed.control;
   }
   voice.position_fx9 = position;
   voice.control = control;
+  // A stopped voice holds the sample at its address.
+  for (; i < frames; ++i) Fetch<kWide>(memory, position, points, i);
+}
+
+// The volume side over a chunk: each frame's 12-bit volume, then the ramp
+// update on the frames the ramp rate picks (every 8^rate-th frame of the
+// card's clock).
+void WalkRamp(Gf1Voice& voice, std::uint64_t first_frame, std::uint32_t frames, std::int32_t* volumes) {
+  std::int32_t volume = voice.volume & 0xFFF;
+  std::uint8_t control = voice.ramp_control;
+  const std::int32_t increment = voice.ramp_rate & 0x3F;
+  const std::int32_t low = voice.ramp_start << 4;
+  const std::int32_t high = voice.ramp_end << 4;
+  const std::uint64_t period_mask = (std::uint64_t{1} << (3 * (voice.ramp_rate >> 6))) - 1;
+  const auto running = [](std::uint8_t c) { return (c & (kRampStopped | kRampStop)) == 0; };
+  const bool was_running = running(control);
+
+  std::uint32_t i = 0;
+  while (i < frames && running(control)) {
+    // Frames before the next update keep their volume.
+    const std::uint64_t phase = (first_frame + i) & period_mask;
+    const std::uint64_t wait = phase == 0 ? 0 : period_mask + 1 - phase;
+    if (wait >= frames - i) break;
+    std::fill(volumes + i, volumes + i + wait, volume);
+    i += static_cast<std::uint32_t>(wait);
+    if (period_mask == 0) {
+      // An update every frame: the ones that stay short of the limit run as
+      // one stretch with nothing to test.
+      const bool up = (control & kRampDown) == 0;
+      const std::int32_t distance = up ? high - volume : volume - low;
+      std::uint32_t safe = 0;
+      if (distance > 0) safe = increment == 0 ? frames : static_cast<std::uint32_t>((distance - 1) / increment);
+      const std::uint32_t run = std::min(safe, frames - i);
+      const std::int32_t delta = up ? increment : -increment;
+      std::int32_t* stretch = volumes + i;
+      for (std::uint32_t j = 0; j < run; ++j) {
+        stretch[j] = volume;
+        volume += delta;
+      }
+      i += run;
+      if (i >= frames) break;
+    }
+    // The update that may reach the limit.
+    volumes[i++] = volume;
+    const RampState stepped = StepRamp({volume, control}, increment, low, high);
+    volume = stepped.volume;
+    control = stepped.control;
+  }
+  if (was_running) {
+    voice.volume = static_cast<std::uint16_t>(volume);
+    voice.ramp_control = control;
+  }
+  if (i < frames) std::fill(volumes + i, volumes + frames, volume);
+}
+
+template <bool kWide>
+void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
+              float* mix) {
+  const Gf1PanLaw& pan = PanLaw();
+  // 8-bit data is scaled to the 16-bit range along with the pan.
+  constexpr float kSampleScale = kWide ? 1.0f : 256.0f;
+  const float pan_left = pan.left[voice.pan & 0x0F] * kSampleScale;
+  const float pan_right = pan.right[voice.pan & 0x0F] * kSampleScale;
+  if (!voice.WaveRunning() && !voice.RampRunning()) {
+    // Nothing moves: the voice holds its sample at its volume.
+    SamplePoints held;
+    Fetch<kWide>(memory, voice.position_fx9, held, 0);
+    const float weight = static_cast<float>(held.fraction[0]) / (1 << kAddressFractionBits);
+    const float sample = (static_cast<float>(held.low[0]) + static_cast<float>(held.rise[0]) * weight) *
+                         VolumeGain(voice.volume & 0xFFF);
+    const float left = sample * pan_left;
+    const float right = sample * pan_right;
+    if (left == 0.0f && right == 0.0f) return;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+      mix[2 * i] += left;
+      mix[2 * i + 1] += right;
+    }
+    return;
+  }
+
+  // The two sides can run one after the other: each frame of both acts on
+  // the state of that frame, the ramp never looks at the address, and the
+  // address side reads only the rollover bit, which the ramp never changes.
+  SamplePoints points;
+  std::array<std::int32_t, kChunkFrames> volumes;
+  WalkAddress<kWide>(voice, memory, frames, points);
+  WalkRamp(voice, first_frame, frames, volumes.data());
+
+  // Interpolation, volume and pan into the sum: no branches and no tables,
+  // so the compiler vectorises it. Each frame's arithmetic is the same
+  // whether it runs in a vector or alone, so the output does not depend on
+  // how.
+  constexpr float kPerFraction = 1.0f / (1 << kAddressFractionBits);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const float weight = static_cast<float>(points.fraction[i]) * kPerFraction;
+    const float sample = static_cast<float>(points.low[i]) + static_cast<float>(points.rise[i]) * weight;
+    const float scaled = sample * VolumeGain(volumes[i]);
+    mix[2 * i] += scaled * pan_left;
+    mix[2 * i + 1] += scaled * pan_right;
+  }
+}
+
+template <bool kWide>
+void MixFrames(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
+               float* mix) {
+  for (std::uint32_t done = 0; done < frames; done += kChunkFrames) {
+    const std::uint32_t chunk = std::min(kChunkFrames, frames - done);
+    MixChunk<kWide>(voice, memory, first_frame + done, chunk, mix + 2 * done);
+  }
 }
 
 }  // namespace
@@ -204,7 +328,7 @@ bool SitsOnBoundaryWithIrq(const Gf1Voice& voice) {
 }
 
 void MixVoice(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
-              std::int32_t* mix) {
+              float* mix) {
   if (SitsOnBoundaryWithIrq(voice)) voice.control |= kVoiceIrqPending;
   if ((voice.control & kVoice16Bit) != 0) {
     MixFrames<true>(voice, memory, first_frame, frames, mix);
