@@ -372,9 +372,12 @@ TEST_F(RecorderTest, RefusesWhatItCannotRecord) {
   RecordOptions nothing;
   RecordOptions bad_extension;
   bad_extension.video_file = directory_ / "show.avi";
+  RecordOptions missing_folder;
+  missing_folder.video_file = directory_ / "no-such-folder" / "show.mkv";
   RecordOptions unwritable_frames;
   unwritable_frames.frames_dir = "/proc/prism-cannot-be-here";
   for (const Case& c : {Case{"nothing to record", nothing}, Case{"unknown container", bad_extension},
+                        Case{"video into a missing folder", missing_folder},
                         Case{"frames folder that cannot be made", unwritable_frames}}) {
     SCOPED_TRACE(c.what);
     testing::internal::CaptureStderr();

@@ -55,6 +55,11 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
     if (!ContainerForPath(*options.video_file, container)) {
       return HostError("cannot record to " + options.video_file->string() + ": the video file must end in .mp4 or .mkv");
     }
+    // Found out now rather than after the whole show has been rendered.
+    const fs::path folder = options.video_file->parent_path();
+    if (!folder.empty() && !fs::is_directory(folder)) {
+      return HostError("cannot record to " + options.video_file->string() + ": there is no folder " + folder.string());
+    }
     ffmpeg = FindProgram("ffmpeg");
     if (!ffmpeg) return HostError("cannot record video: the ffmpeg program was not found (install ffmpeg)");
   }
