@@ -45,8 +45,8 @@ Stroke MakeStroke(const ColourImage& reference_blurred, const ColourImage& canva
   // Colour as mixed on the palette: the reference, nudged a little in value
   // and warmth, so that neighbouring strokes are not quite the same paint.
   const Vec3 base = reference_blurred.at(x, y);
-  const double value = 1.0 + 0.09 * (HashUnit(x, y, static_cast<std::int32_t>(id), 3) - 0.5);
-  const double warmth = 0.05 * (HashUnit(x, y, static_cast<std::int32_t>(id), 4) - 0.5);
+  const double value = 1.0 + 0.06 * (HashUnit(x, y, static_cast<std::int32_t>(id), 3) - 0.5);
+  const double warmth = 0.04 * (HashUnit(x, y, static_cast<std::int32_t>(id), 4) - 0.5);
   stroke.colour = base * value + Vec3{warmth, 0.0, -warmth} * Luminance(base);
   stroke.points.push_back({x + 0.5, y + 0.5, 0.0});
 

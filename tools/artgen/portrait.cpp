@@ -55,15 +55,27 @@ Portrait PaintPortrait() {
       {7.0, 0.10, 7},
       {3.5, 0.06, 8},
       {1.6, 0.04, 6},
+      {1.0, 0.035, 4},
   };
   const ColourImage canvas = PaintWithBrushes(reference, render.stroke_direction, layers);
   portrait.painted = canvas;
   const ColourImage picture = Downsample(canvas, kSupersample);
 
-  // Colour reduction over the figure's pixels, in 6-bit levels.
-  std::vector<Vec3> samples;
-  for (const Vec3& c : picture.cells) {
-    if (Luminance(c) > kGroundLevel) samples.push_back(c * 63.0);
+  // Colour reduction over the figure's pixels, in 6-bit levels, the face's
+  // pixels counting for more.
+  std::vector<ColourSample> samples;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const Vec3 c = picture.at(x, y);
+      if (Luminance(c) <= kGroundLevel) continue;
+      double importance = 0.0;
+      for (int dy = 0; dy < kSupersample; ++dy) {
+        for (int dx = 0; dx < kSupersample; ++dx) {
+          importance += render.importance.at(x * kSupersample + dx, y * kSupersample + dy);
+        }
+      }
+      samples.push_back({c * 63.0, std::max(1.0, importance / (kSupersample * kSupersample))});
+    }
   }
   std::vector<Vec3> colours = MedianCutPalette(samples, kPortraitColours, 6);
   for (Vec3& c : colours) c = {std::round(c.x), std::round(c.y), std::round(c.z)};

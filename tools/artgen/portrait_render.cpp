@@ -14,18 +14,21 @@ constexpr int kPictureHeight = 200;
 constexpr double kPixelAspect = 1.2;
 // Focal length in picture pixels: a long lens, as a painter sees a sitter
 // from a few paces away.
-constexpr double kFocalLength = 645.0;
+constexpr double kFocalLength = 800.0;
 constexpr int kMaxSteps = 220;
 constexpr double kHitDistance = 0.004;
 
 // The studio: a window high on the painter's left, a faint cool fill from
 // the right and a little light from behind that finds the edge of the
 // shadowed side.
-const Vec3 kKeyDirection = Normalize({-0.52, 0.58, 0.63});
-constexpr Vec3 kKeyColour{1.1, 1.0, 0.86};
+const Vec3 kKeyDirection = Normalize({-0.52, 0.46, 0.66});
+constexpr Vec3 kKeyColour{1.15, 1.0, 0.8};
 const Vec3 kFillDirection = Normalize({0.8, 0.05, 0.6});
-constexpr Vec3 kFillColour{0.04, 0.028, 0.022};
+constexpr Vec3 kFillColour{0.055, 0.03, 0.02};
 const Vec3 kRimDirection = Normalize({0.7, 0.3, -0.65});
+// Light thrown back up from the linen and the chest, warm and soft.
+const Vec3 kBounceDirection = Normalize({-0.2, -0.7, 0.7});
+constexpr Vec3 kBounceColour{0.09, 0.06, 0.04};
 constexpr Vec3 kRimColour{0.30, 0.27, 0.26};
 
 struct Hit {
@@ -83,7 +86,7 @@ double AmbientOcclusion(const Sitter& sitter, Vec3 p, Vec3 n) {
     occlusion += weight * (h - sitter.Distance(p + n * h));
     weight *= 0.6;
   }
-  return Clamp01(1.0 - 1.4 * occlusion);
+  return Clamp01(1.0 - 0.9 * occlusion);
 }
 
 double Specular(Vec3 n, Vec3 light, Vec3 view, double power) {
@@ -94,6 +97,7 @@ double Specular(Vec3 n, Vec3 light, Vec3 view, double power) {
 struct Shading {
   Vec3 colour;
   Vec3 stroke;  // world-space direction strokes should follow, or zero
+  double importance = 1.0;
 };
 
 Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
@@ -103,7 +107,7 @@ Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
   const Vec3 h = sitter.ToHead(p);
 
   const double key_facing = Dot(n, kKeyDirection);
-  const double shadow = key_facing > -0.3 ? SoftShadow(sitter, p + n * 0.01, kKeyDirection, 6.0) : 0.0;
+  const double shadow = key_facing > -0.3 ? SoftShadow(sitter, p + n * 0.01, kKeyDirection, 4.0) : 0.0;
   const double occlusion = AmbientOcclusion(sitter, p, n);
   const double rim = std::pow(Clamp01(1.0 - Dot(n, view)), 2.5) * Clamp01(Dot(n, kRimDirection) + 0.3);
   const double fill = Clamp01(Dot(n, kFillDirection) * 0.5 + 0.5);
@@ -115,7 +119,7 @@ Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
   Vec3 stroke{0.0, 0.0, 0.0};
   switch (material) {
     case SitterMaterial::kSkin: {
-      albedo = {0.80, 0.56, 0.43};
+      albedo = {0.82, 0.57, 0.42};
       // Warmth in the cheeks, the nose and the ear; paler on the brow.
       const Vec3 m{std::fabs(h.x), h.y, h.z};
       const double cheek = std::exp(-Length(m - Vec3{3.6, -3.2, 6.6}) * 0.75);
@@ -123,13 +127,19 @@ Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
       const double ear = std::exp(-Length(m - Vec3{7.3, -0.7, -0.7}) * 0.6);
       albedo = albedo + Vec3{0.10, -0.04, -0.03} * (cheek + 0.6 * nose + 0.7 * ear);
       albedo = albedo + Vec3{0.03, 0.03, 0.02} * SmoothStep(1.5, 5.0, h.y);
-      wrap = 0.35;
+      wrap = 0.5;
       shine = 0.10;
       shine_power = 24.0;
+      // The lips' colour fades into the skin round them.
+      const double lips = sitter.LipShare(p);
+      albedo = Mix(albedo, Vec3{0.72, 0.24, 0.23}, lips);
+      shine = Lerp(shine, 0.16, lips);
+      albedo = Mix(albedo, Vec3{0.16, 0.085, 0.05}, 0.85 * sitter.BrowShare(p));
+      albedo = Mix(albedo, Vec3{0.08, 0.04, 0.03}, 0.9 * sitter.LashShare(p));
       break;
     }
     case SitterMaterial::kLips:
-      albedo = {0.68, 0.27, 0.25};
+      albedo = {0.72, 0.22, 0.22};
       wrap = 0.3;
       shine = 0.18;
       shine_power = 40.0;
@@ -141,8 +151,8 @@ Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
       const Vec3 camera_head = sitter.ToHead(sitter.camera());
       const Vec3 gaze = Normalize(camera_head - centre);
       const double toward = Dot(Normalize(h - centre), gaze);
-      albedo = {0.70, 0.66, 0.60};
-      if (toward > std::cos(0.62)) albedo = {0.20, 0.13, 0.07};
+      albedo = {0.64, 0.6, 0.55};
+      if (toward > std::cos(0.7)) albedo = {0.17, 0.11, 0.06};
       if (toward > std::cos(0.2)) albedo = {0.015, 0.01, 0.01};
       shine = 0.9;
       shine_power = 120.0;
@@ -158,16 +168,16 @@ Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
       Vec3 tangent = Normalize(knot_world - n * Dot(knot_world, n));
       const Vec3 half = Normalize(kKeyDirection + view);
       const double across = Dot(tangent, half);
-      const double sheen = std::pow(std::sqrt(std::max(0.0, 1.0 - across * across)), 60.0);
-      albedo = albedo + Vec3{0.9, 0.6, 0.35} * (0.35 * sheen * shadow);
+      const double sheen = std::pow(std::sqrt(std::max(0.0, 1.0 - across * across)), 30.0);
+      albedo = albedo + Vec3{0.9, 0.6, 0.35} * (0.22 * sheen * shadow);
       wrap = 0.2;
       stroke = tangent;
       break;
     }
     case SitterMaterial::kDress: {
-      // Dark green velvet.
-      albedo = {0.012, 0.03, 0.024};
-      shine = 0.12;
+      // Deep blue velvet, against the warm skin and hair.
+      albedo = {0.012, 0.018, 0.06};
+      shine = 0.08;
       shine_power = 8.0;
       const Vec3 up{0.0, 1.0, 0.0};
       stroke = Normalize(up - n * Dot(up, n));
@@ -192,12 +202,19 @@ Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
   const Vec3 key_light = Mix(scatter * direct, Vec3{bare, bare, bare}, 0.55) * shadow;
   Vec3 colour = albedo * (kKeyColour * key_light);
   colour = colour + albedo * kFillColour * (fill * occlusion);
+  colour = colour + albedo * kBounceColour * (Clamp01(Dot(n, kBounceDirection) * 0.6 + 0.4) * occlusion);
   colour = colour + albedo * Vec3{0.05, 0.034, 0.026} * occlusion;
   // The rim takes the surface's own colour, so the shadowed edge glows
   // warm on skin and stays dark on velvet.
   colour = colour + kRimColour * albedo * (rim * occlusion);
   colour = colour + kKeyColour * (shine * Specular(n, kKeyDirection, view, shine_power) * shadow);
-  return {colour, stroke};
+  // The face, from the brows to the chin: its features are small at this
+  // size, and the likeness lives in them.
+  double importance = 1.0;
+  const bool facial = material == SitterMaterial::kSkin || material == SitterMaterial::kLips ||
+                      material == SitterMaterial::kEyeWhite;
+  if (facial && h.y > -11.0 && h.y < 3.5 && h.z > 3.0) importance = 4.0;
+  return {colour, stroke, importance};
 }
 
 }  // namespace
@@ -206,7 +223,8 @@ SitterRender RenderSitter(int scale) {
   const Sitter sitter;
   const int width = kPictureWidth * scale;
   const int height = kPictureHeight * scale;
-  SitterRender render{ColourImage(width, height), ValueImage(width, height), ColourImage(width, height)};
+  SitterRender render{ColourImage(width, height), ValueImage(width, height), ColourImage(width, height),
+                      ValueImage(width, height)};
   for (int py = 0; py < height; ++py) {
     for (int px = 0; px < width; ++px) {
       const double sx = (px + 0.5) / scale - kPictureWidth / 2.0;
@@ -217,6 +235,7 @@ SitterRender RenderSitter(int scale) {
       const Shading shading = Shade(sitter, hit.position, ray);
       render.colour.at(px, py) = shading.colour;
       render.coverage.at(px, py) = 1.0;
+      render.importance.at(px, py) = shading.importance;
       // The stroke's direction on the picture: rows run downwards, and a
       // row is 1.2 times taller than a column is wide.
       const Vec3 s = shading.stroke;

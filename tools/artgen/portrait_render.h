@@ -14,6 +14,10 @@ struct SitterRender {
   // Preferred direction of brush strokes in pixel space (x right, y down),
   // unit length; zero where strokes should follow the light's contours.
   ColourImage stroke_direction;
+  // How much a pixel matters to the likeness: high on the face, where
+  // small shapes (eyes, lips) must keep their own colours when the palette
+  // is chosen; 1 elsewhere on the figure, 0 off it.
+  ValueImage importance;
 };
 
 // Renders the sitter on a grid `scale` times finer than the 320 x 200

@@ -29,12 +29,12 @@ constexpr Vec3 kEyeCentre{kEyeSpacing, 0.25, 6.25};
 }  // namespace
 
 Sitter::Sitter()
-    : head_origin_{1.3, 7.0, 0.0},
-      head_yaw_(-36.0 * kDegrees),
+    : head_origin_{1.3, 5.4, 0.0},
+      head_yaw_(-42.0 * kDegrees),
       head_pitch_(5.0 * kDegrees),
       head_roll_(-4.0 * kDegrees),
-      body_origin_{2.0, 8.2, -1.0},
-      body_yaw_(-42.0 * kDegrees),
+      body_origin_{2.0, 6.6, -1.0},
+      body_yaw_(-52.0 * kDegrees),
       camera_{0.0, 0.0, 150.0},
       bound_centre_{1.5, -8.0, -2.0},
       bound_radius_(34.0) {}
@@ -59,26 +59,25 @@ Vec3 Sitter::KnotCentre() { return {0.0, -3.0, -10.0}; }
 
 double Sitter::FaceDistance(Vec3 h) const {
   const Vec3 m = Mirror(h);
-  double d = Ellipsoid(h - Vec3{0.0, 1.4, -0.6}, {7.0, 8.4, 9.4});
-  d = SmoothUnion(d, Ellipsoid(h - Vec3{0.0, -3.0, 2.5}, {5.4, 6.9, 6.0}), 3.0);
-  d = SmoothUnion(d, Ellipsoid(h - Vec3{0.0, -5.6, 1.0}, {4.6, 4.1, 5.5}), 2.0);
+  double d = Ellipsoid(h - Vec3{0.0, 1.4, -0.6}, {6.8, 8.4, 9.4});
+  d = SmoothUnion(d, Ellipsoid(h - Vec3{0.0, -3.0, 2.5}, {5.15, 6.9, 6.0}), 3.0);
+  d = SmoothUnion(d, Ellipsoid(h - Vec3{0.0, -5.3, 1.0}, {4.35, 4.0, 5.5}), 2.0);
   // Chin, a little forward of the jaw's curve.
-  d = SmoothUnion(d, Ellipsoid(h - Vec3{0.0, -9.0, 5.8}, {2.0, 1.75, 2.1}), 1.8);
+  d = SmoothUnion(d, Ellipsoid(h - Vec3{0.0, -8.65, 6.1}, {2.0, 1.7, 2.1}), 1.8);
   // Forehead, brow and the bones of the cheeks carry the light.
   d = SmoothUnion(d, Ellipsoid(h - Vec3{0.0, 4.6, 5.0}, {5.5, 3.8, 3.7}), 2.0);
   d = SmoothUnion(d, Ellipsoid(h - Vec3{0.0, 2.1, 7.0}, {4.3, 1.3, 1.8}), 1.6);
   d = SmoothUnion(d, Ellipsoid(m - Vec3{4.3, -0.9, 4.8}, {2.3, 1.5, 2.1}), 1.5);
-  d = SmoothUnion(d, Ellipsoid(m - Vec3{3.4, -3.2, 5.3}, {2.2, 2.1, 2.2}), 1.8);
+  d = SmoothUnion(d, Ellipsoid(m - Vec3{3.4, -3.0, 5.0}, {2.0, 1.9, 2.0}), 1.8);
   // The barrel of the mouth.
-  d = SmoothUnion(d, Ellipsoid(h - Vec3{0.0, -5.9, 6.5}, {3.0, 2.5, 2.75}), 1.4);
+  d = SmoothUnion(d, Ellipsoid(h - Vec3{0.0, -5.9, 6.3}, {3.0, 2.5, 2.7}), 1.4);
   // Eye sockets and the hollows of the temples.
-  d = SmoothSubtract(d, Ellipsoid(m - Vec3{kEyeSpacing, 0.35, 8.3}, {1.9, 1.2, 1.5}), 1.0);
+  d = SmoothSubtract(d, Ellipsoid(m - Vec3{kEyeSpacing, 0.35, 8.55}, {1.85, 1.1, 1.45}), 1.0);
   d = SmoothSubtract(d, Ellipsoid(m - Vec3{6.2, 1.8, 4.3}, {0.9, 1.5, 1.3}), 1.2);
-  // Nose: bridge, tip, wings, and the shadows of the nostrils.
+  // Nose: bridge, tip and wings.
   d = SmoothUnion(d, RoundCone(h, {0.0, 1.1, 8.0}, {0.0, -2.9, 9.7}, 0.5, 0.78), 1.0);
   d = SmoothUnion(d, Sphere(h - Vec3{0.0, -3.2, 9.6}, 0.82), 0.6);
-  d = SmoothUnion(d, Ellipsoid(m - Vec3{1.0, -3.7, 8.85}, {0.62, 0.58, 0.72}), 0.5);
-  d = SmoothSubtract(d, Ellipsoid(m - Vec3{0.52, -4.12, 9.2}, {0.26, 0.14, 0.32}), 0.2);
+  d = SmoothUnion(d, Ellipsoid(m - Vec3{0.95, -3.65, 8.8}, {0.55, 0.5, 0.65}), 0.5);
   // Ears.
   const Vec3 ear = m - Vec3{7.0, -0.7, -0.7};
   double ear_d = Ellipsoid(RotateX(ear, 0.2), {0.75, 2.8, 1.65});
@@ -96,11 +95,13 @@ double Sitter::FaceDistance(Vec3 h) const {
   return d;
 }
 
-double Sitter::LipDistance(Vec3 h) const {
-  double d = Ellipsoid(h - Vec3{0.0, -5.8, 8.3}, {1.9, 0.55, 1.05});
-  d = SmoothUnion(d, Ellipsoid(h - Vec3{0.0, -6.7, 8.1}, {1.7, 0.66, 1.0}), 0.45);
-  // The line between the lips.
-  d = SmoothSubtract(d, Ellipsoid(h - Vec3{0.0, -6.22, 8.95}, {2.0, 0.07, 1.0}), 0.12);
+double Sitter::LipDistance(Vec3 head) const {
+  // The corners turn up a little: the beginning of a smile.
+  const Vec3 h{head.x, head.y - 0.06 * head.x * head.x, head.z};
+  double d = Ellipsoid(h - Vec3{0.0, -5.8, 8.05}, {2.15, 0.58, 1.05});
+  d = SmoothUnion(d, Ellipsoid(h - Vec3{0.0, -6.7, 7.85}, {1.9, 0.68, 1.0}), 0.45);
+  // The line between the lips, soft at the corners.
+  d = SmoothSubtract(d, Ellipsoid(h - Vec3{0.0, -6.22, 8.7}, {2.2, 0.06, 1.0}), 0.18);
   return d;
 }
 
@@ -121,17 +122,23 @@ double Sitter::HairDistance(Vec3 h) const {
   d = SmoothUnion(d, Ellipsoid(h - knot, {3.9, 3.4, 3.2}), 1.6);
   // The hairline: hair only behind a slanting surface that leaves the
   // forehead and temples bare and comes down in front of the ear.
-  const double hairline = (h.z - 1.02 * h.y - 2.6 + 0.05 * h.x * h.x) / 1.43;
+  const double hairline = (h.z - 1.02 * h.y - 3.2 - 0.03 * h.x * h.x) / 1.43;
   d = SmoothIntersect(d, hairline, 0.9);
+  // Thinner towards the hairline, so that the hair runs into the skin
+  // instead of ending in a cut edge; and tucked behind the ear.
+  d += 0.7 * SmoothStep(-2.5, 0.0, hairline);
+  d = SmoothSubtract(d, Ellipsoid(m - Vec3{7.1, -1.0, -0.5}, {1.6, 2.9, 2.0}), 0.7);
   // Locks: shallow grooves along the strands, which run from the hairline
   // round to the knot.
-  const Vec3 axis = Normalize(knot - Vec3{0.0, 6.0, 7.0});
+  // The strands' other pole lies in front of the face, off the hair, so
+  // they seem combed back from the brow rather than spun from one point.
+  const Vec3 axis = Normalize(knot - Vec3{0.0, 3.0, 16.0});
   const Vec3 from_axis = h - knot;
   const Vec3 radial = from_axis - axis * Dot(from_axis, axis);
   const Vec3 side = Normalize(Cross(axis, Vec3{1.0, 0.0, 0.0}));
   const double around = std::atan2(Dot(radial, side), radial.x);
-  const double wobble = ValueNoise2(around * 3.0, Dot(from_axis, axis) * 0.35, 5) * 2.0;
-  d += 0.09 * std::fabs(std::sin(around * 19.0 + wobble));
+  const double wobble = ValueNoise2(around * 2.0, Dot(from_axis, axis) * 0.2, 5) * 1.2;
+  d += 0.035 * std::fabs(std::sin(around * 16.0 + wobble));
   return d * 0.85;
 }
 
@@ -183,7 +190,8 @@ double Sitter::DressDistance(Vec3 b, double body_distance) const {
 double Sitter::ChemiseDistance(Vec3 b, double body_distance) const {
   // A gathered linen edge showing above the dress.
   const double band = std::fabs(b.y - NecklineHeight(b.x) - 0.35) - 0.5;
-  const double gathers = 0.12 * std::sin(std::atan2(b.z, b.x) * 60.0 + b.x * 2.0);
+  const double around = std::atan2(b.z, b.x);
+  const double gathers = 0.1 * std::sin(around * 47.0 + 3.0 * ValueNoise2(around * 6.0, b.y * 0.5, 13));
   return SmoothIntersect(body_distance - 0.5 - gathers, band, 0.2);
 }
 
@@ -198,6 +206,29 @@ double Sitter::Distance(Vec3 world) const {
   const double head_bound = Length(h) - 15.0;
   if (head_bound > d) return d;
   return std::min(d, HeadDistance(h, body));
+}
+
+double Sitter::LipShare(Vec3 world) const { return SmoothStep(0.3, 0.0, LipDistance(ToHead(world))); }
+
+double Sitter::LashShare(Vec3 world) const {
+  // The dark edge of the upper lid, where the lashes are.
+  const Vec3 h = ToHead(world);
+  const Vec3 m = Mirror(h);
+  const Vec3 e = m - kEyeCentre;
+  if (e.z < 0.2 || Length(e) > kEyeRadius + 0.35) return 0.0;
+  return SmoothStep(0.22, 0.02, std::fabs(e.y - 0.44)) * SmoothStep(-1.25, -0.7, e.x) * SmoothStep(1.3, 0.8, e.x);
+}
+
+double Sitter::BrowShare(Vec3 world) const {
+  // An arch over each eye, thickest near the nose and thinning outwards.
+  const Vec3 m = Mirror(ToHead(world));
+  if (m.z < 4.0) return 0.0;
+  const double t = (m.x - 0.9) / 3.9;
+  if (t < 0.0 || t > 1.0) return 0.0;
+  const double arch = 1.62 + 0.45 * std::sin(kPi * std::pow(t, 0.8)) - 0.25 * t;
+  const double half_width = 0.26 * (1.0 - 0.6 * t);
+  const double edge = SmoothStep(0.0, 0.15, t) * SmoothStep(1.0, 0.85, t);
+  return edge * SmoothStep(half_width + 0.12, half_width - 0.05, std::fabs(m.y - arch));
 }
 
 SitterMaterial Sitter::MaterialAt(Vec3 world) const {

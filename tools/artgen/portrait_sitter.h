@@ -19,6 +19,14 @@ class Sitter {
   // What the surface nearest to a world point is made of.
   SitterMaterial MaterialAt(Vec3 world) const;
 
+  // How much a world point on the face belongs to the lips, 0 to 1: paint
+  // follows the lips' shape, not just the parts that stand out of the face.
+  double LipShare(Vec3 world) const;
+  // Likewise for the eyebrows, painted on the brow.
+  double BrowShare(Vec3 world) const;
+  // And for the lash line along each upper lid.
+  double LashShare(Vec3 world) const;
+
   // A sphere that holds the whole figure, for skipping rays that miss it.
   Vec3 bound_centre() const { return bound_centre_; }
   double bound_radius() const { return bound_radius_; }

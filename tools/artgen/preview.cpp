@@ -8,6 +8,7 @@
 #include "banner.h"
 #include "flat_mesh.h"
 #include "mesh_preview.h"
+#include "noise.h"
 #include "png_writer.h"
 #include "scene_palettes.h"
 
@@ -107,6 +108,86 @@ RgbImage FirstSceneStill(const BuiltinBlocks& blocks, int spin, int roll) {
   return still;
 }
 
+// Each scene palette over the kind of values its scene produces, roughly:
+// a cloudy plasma (0900h), the wave texture's formula (0C00h), the bump
+// light's spot (0F00h), embossed ripples (0300h and 0600h). A 256 x 200
+// panel each.
+RgbImage ScenePaletteStills(const BuiltinBlocks& blocks) {
+  constexpr int kPanelWidth = 256;
+  constexpr int kPanelHeight = 200;
+  RgbImage sheet(3 * kPanelWidth + 2 * 8, 2 * kPanelHeight + 8);
+  auto palette_at = [&](std::uint32_t offset) {
+    PaletteBytes palette{};
+    std::copy_n(blocks.palettes.begin() + offset, kPaletteBytes, palette.begin());
+    return palette;
+  };
+  auto panel = [&](int column, int row, std::uint32_t offset, const std::vector<std::uint8_t>& values) {
+    Paste(sheet, IndexedToRgb(values.data(), kPanelWidth, kPanelHeight, palette_at(offset), kPanelWidth, kPanelHeight),
+          column * (kPanelWidth + 8), row * (kPanelHeight + 8));
+  };
+  std::vector<std::uint8_t> values(kPanelWidth * kPanelHeight);
+
+  for (int y = 0; y < kPanelHeight; ++y) {
+    for (int x = 0; x < kPanelWidth; ++x) {
+      const double n = FractalNoise3(x / 40.0, y / 40.0, 0.5, 5, 21);
+      values[static_cast<std::size_t>(y * kPanelWidth + x)] =
+          static_cast<std::uint8_t>(std::clamp(std::lround(128.0 + 700.0 * (n - 0.5)), 1L, 255L));
+    }
+  }
+  panel(0, 0, kPlasmaPaletteOffset, values);
+
+  auto wave_sine = [](int i) { return static_cast<int>(std::lround(60.0 * std::sin(2.0 * i * kPi / 180.0))); };
+  auto wave_cosine = [](int i) { return static_cast<int>(std::lround(60.0 * std::cos(2.0 * i * kPi / 180.0))); };
+  constexpr int c = 62;
+  for (int y = 0; y < kPanelHeight; ++y) {
+    for (int x = 0; x < kPanelWidth; ++x) {
+      const int u = x < 128 ? x : 255 - x;
+      const int v = (y % 256) < 128 ? y % 256 : 255 - y % 256;
+      const int w = wave_sine(u + v) + wave_sine(c) + wave_cosine(v) + wave_sine(u) + wave_cosine(v + c) + wave_sine(c + u);
+      values[static_cast<std::size_t>(y * kPanelWidth + x)] = static_cast<std::uint8_t>(w & 0xFF);
+    }
+  }
+  panel(1, 0, kWavePaletteOffset, values);
+
+  for (int y = 0; y < kPanelHeight; ++y) {
+    for (int x = 0; x < kPanelWidth; ++x) {
+      const int r = static_cast<int>(std::lround(std::hypot((x - 128) / 2.0, (y - 100) / 2.0)));
+      const int a = 255 - r / 4;
+      const int b = std::max(0, 255 - r);
+      int light = a * b / 256;
+      for (int k = 0; k < 3; ++k) light = light * b / 256;
+      values[static_cast<std::size_t>(y * kPanelWidth + x)] = static_cast<std::uint8_t>(light > 128 ? light - 128 : 0);
+    }
+  }
+  panel(2, 0, kBumpLightPaletteOffset, values);
+
+  // Rings, blurred, embossed along a slant: 128 where flat.
+  std::vector<double> rings(kPanelWidth * kPanelHeight, 0.0);
+  const int centres[][3] = {{70, 60, 30}, {170, 120, 45}, {110, 150, 20}, {200, 50, 25}};
+  for (int y = 0; y < kPanelHeight; ++y) {
+    for (int x = 0; x < kPanelWidth; ++x) {
+      double v = 0.0;
+      for (const auto& ring : centres) {
+        const double d = std::hypot(x - ring[0], y - ring[1]) - ring[2];
+        v += 70.0 * std::exp(-d * d / 6.0);
+      }
+      rings[static_cast<std::size_t>(y * kPanelWidth + x)] = v;
+    }
+  }
+  for (int y = 0; y < kPanelHeight; ++y) {
+    for (int x = 0; x < kPanelWidth; ++x) {
+      const double a = rings[static_cast<std::size_t>(y * kPanelWidth + x)];
+      const double b = rings[static_cast<std::size_t>(std::min(y + 3, kPanelHeight - 1) * kPanelWidth + x)];
+      values[static_cast<std::size_t>(y * kPanelWidth + x)] =
+          static_cast<std::uint8_t>(std::clamp(std::lround(128.0 + b - a), 0L, 254L));
+    }
+  }
+  panel(1, 1, kInterferencePaletteOffset, values);
+  for (std::uint8_t& v : values) v = static_cast<std::uint8_t>(v + 1);
+  panel(0, 1, kRipplePaletteOffset, values);
+  return sheet;
+}
+
 }  // namespace
 
 bool WritePreviews(const std::filesystem::path& directory, const BuiltinBlocks& blocks) {
@@ -125,6 +206,24 @@ bool WritePreviews(const std::filesystem::path& directory, const BuiltinBlocks& 
     Paste(stages, IndexedToRgb(blocks.picture.data(), kPictureWidth, kPictureHeight, picture_palette, 640, 480),
           1296, 0);
     ok &= WritePng(directory / "picture_stages.png", stages);
+  }
+  {
+    // The head, close: the render and the painted canvas (both twice the
+    // picture's resolution) around the zoom scene's centre.
+    const ColourImage& rendered = blocks.portrait.rendered;
+    const int scale = rendered.width / kPictureWidth;
+    ColourImage head(120 * scale, 100 * scale);
+    ColourImage painted_head(120 * scale, 100 * scale);
+    for (int y = 0; y < head.height; ++y) {
+      for (int x = 0; x < head.width; ++x) {
+        head.at(x, y) = rendered.at(100 * scale + x, 25 * scale + y);
+        painted_head.at(x, y) = blocks.portrait.painted.at(100 * scale + x, 25 * scale + y);
+      }
+    }
+    RgbImage both(2 * 720 + 8, 720);
+    Paste(both, DisplayToRgb(head, 720, 720), 0, 0);
+    Paste(both, DisplayToRgb(painted_head, 720, 720), 728, 0);
+    ok &= WritePng(directory / "picture_head.png", both);
   }
   {
     // The zoom scene's enlargements of the centre, Z = 60 and Z = 120: the
@@ -171,6 +270,7 @@ bool WritePreviews(const std::filesystem::path& directory, const BuiltinBlocks& 
       }
     }
     ok &= WritePng(directory / "palettes.png", strips);
+    ok &= WritePng(directory / "palettes_in_use.png", ScenePaletteStills(blocks));
   }
   ok &= WritePng(directory / "ball_texture.png",
                  IndexedToRgb(blocks.ball_texture.data(), kBallTextureSize, kBallTextureSize, OpeningPalette(), 384, 384));
