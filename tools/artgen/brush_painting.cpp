@@ -77,18 +77,19 @@ Stroke MakeStroke(const ColourImage& reference_blurred, const ColourImage& canva
 }
 
 double DistanceToPath(const std::vector<Vec3>& points, double x, double y) {
-  if (points.size() == 1) return std::hypot(x - points[0].x, y - points[0].y);
   double best = 1e30;
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
     const Vec3 a = points[i];
-    const Vec3 b = points[i + 1];
+    const Vec3 b = points[i + 1 < points.size() ? i + 1 : i];
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const double l2 = dx * dx + dy * dy;
     const double t = l2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
-    best = std::min(best, std::hypot(x - a.x - t * dx, y - a.y - t * dy));
+    const double ex = x - a.x - t * dx;
+    const double ey = y - a.y - t * dy;
+    best = std::min(best, ex * ex + ey * ey);
   }
-  return best;
+  return std::sqrt(best);
 }
 
 void DrawStroke(ColourImage& canvas, const Stroke& stroke) {

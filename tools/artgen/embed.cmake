@@ -25,3 +25,6 @@ target_include_directories(artgen_blocks PUBLIC ${artgen_generated}/include)
 # the bytes do not depend on the build type.
 file(GLOB artgen_art_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 set_source_files_properties(${artgen_art_sources} PROPERTIES COMPILE_OPTIONS -O2)
+
+# The portrait's rays are shared out among threads, each owning whole rows.
+target_link_libraries(artgen_lib PUBLIC Threads::Threads)

@@ -48,7 +48,17 @@ Portrait PaintPortrait() {
   Portrait portrait;
   const SitterRender render = RenderSitter(kSupersample);
   ColourImage reference(render.colour.width, render.colour.height);
-  for (std::size_t i = 0; i < reference.cells.size(); ++i) reference.cells[i] = ToDisplay(render.colour.cells[i]);
+  for (int y = 0; y < reference.height; ++y) {
+    // The painter's last touches: the bust sinks into shadow towards the
+    // frame, leading the eye up to the face, and a warm varnish lies over
+    // everything.
+    const double row = static_cast<double>(y) / kSupersample;
+    const double sink = Lerp(1.0, 0.5, SmoothStep(135.0, 200.0, row));
+    for (int x = 0; x < reference.width; ++x) {
+      const Vec3 linear = render.colour.at(x, y) * sink;
+      reference.at(x, y) = ToDisplay(linear) * Vec3{1.02, 1.0, 0.93};
+    }
+  }
   portrait.rendered = reference;
 
   const std::vector<BrushLayer> layers = {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "noise.h"
 #include "portrait_sitter.h"
@@ -151,7 +153,7 @@ Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
       const Vec3 camera_head = sitter.ToHead(sitter.camera());
       const Vec3 gaze = Normalize(camera_head - centre);
       const double toward = Dot(Normalize(h - centre), gaze);
-      albedo = {0.64, 0.6, 0.55};
+      albedo = {0.52, 0.48, 0.44};
       if (toward > std::cos(0.7)) albedo = {0.17, 0.11, 0.06};
       if (toward > std::cos(0.2)) albedo = {0.015, 0.01, 0.01};
       shine = 0.9;
@@ -225,24 +227,34 @@ SitterRender RenderSitter(int scale) {
   const int height = kPictureHeight * scale;
   SitterRender render{ColourImage(width, height), ValueImage(width, height), ColourImage(width, height),
                       ValueImage(width, height)};
-  for (int py = 0; py < height; ++py) {
-    for (int px = 0; px < width; ++px) {
-      const double sx = (px + 0.5) / scale - kPictureWidth / 2.0;
-      const double sy = (kPictureHeight / 2.0 - (py + 0.5) / scale) * kPixelAspect;
-      const Vec3 ray = Normalize({sx / kFocalLength, sy / kFocalLength, -1.0});
-      const Hit hit = March(sitter, sitter.camera(), ray);
-      if (!hit.found) continue;
-      const Shading shading = Shade(sitter, hit.position, ray);
-      render.colour.at(px, py) = shading.colour;
-      render.coverage.at(px, py) = 1.0;
-      render.importance.at(px, py) = shading.importance;
-      // The stroke's direction on the picture: rows run downwards, and a
-      // row is 1.2 times taller than a column is wide.
-      const Vec3 s = shading.stroke;
-      const Vec3 on_picture{s.x, -s.y / kPixelAspect, 0.0};
-      render.stroke_direction.at(px, py) = Length(on_picture) > 0.2 ? Normalize(on_picture) : Vec3{};
+  auto render_rows = [&](int first_row, int row_step) {
+    for (int py = first_row; py < height; py += row_step) {
+      for (int px = 0; px < width; ++px) {
+        const double sx = (px + 0.5) / scale - kPictureWidth / 2.0;
+        const double sy = (kPictureHeight / 2.0 - (py + 0.5) / scale) * kPixelAspect;
+        const Vec3 ray = Normalize({sx / kFocalLength, sy / kFocalLength, -1.0});
+        const Hit hit = March(sitter, sitter.camera(), ray);
+        if (!hit.found) continue;
+        const Shading shading = Shade(sitter, hit.position, ray);
+        render.colour.at(px, py) = shading.colour;
+        render.coverage.at(px, py) = 1.0;
+        render.importance.at(px, py) = shading.importance;
+        // The stroke's direction on the picture: rows run downwards, and a
+        // row is 1.2 times taller than a column is wide.
+        const Vec3 s = shading.stroke;
+        const Vec3 on_picture{s.x, -s.y / kPixelAspect, 0.0};
+        render.stroke_direction.at(px, py) = Length(on_picture) > 0.2 ? Normalize(on_picture) : Vec3{};
+      }
     }
-  }
+  };
+  // Every pixel depends on nothing but its own ray, and each thread owns
+  // its rows outright: the picture is the same however many threads share
+  // the work, or whatever order they finish in.
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> workers;
+  for (unsigned t = 1; t < threads; ++t) workers.emplace_back(render_rows, static_cast<int>(t), static_cast<int>(threads));
+  render_rows(0, static_cast<int>(threads));
+  for (std::thread& worker : workers) worker.join();
   return render;
 }
 

@@ -30,28 +30,25 @@ constexpr Vec3 kEyeCentre{kEyeSpacing, 0.25, 6.25};
 
 Sitter::Sitter()
     : head_origin_{1.3, 5.4, 0.0},
-      head_yaw_(-42.0 * kDegrees),
-      head_pitch_(5.0 * kDegrees),
-      head_roll_(-4.0 * kDegrees),
+      head_yaw_(Turn::By(-42.0 * kDegrees)),
+      head_pitch_(Turn::By(5.0 * kDegrees)),
+      head_roll_(Turn::By(-4.0 * kDegrees)),
       body_origin_{2.0, 6.6, -1.0},
-      body_yaw_(-52.0 * kDegrees),
+      body_yaw_(Turn::By(-52.0 * kDegrees)),
       camera_{0.0, 0.0, 150.0},
       bound_centre_{1.5, -8.0, -2.0},
       bound_radius_(34.0) {}
 
 Vec3 Sitter::ToHead(Vec3 world) const {
-  Vec3 p = world - head_origin_;
-  p = RotateY(p, -head_yaw_);
-  p = RotateX(p, -head_pitch_);
-  p = RotateZ(p, -head_roll_);
-  return p;
+  const Vec3 p = world - head_origin_;
+  return head_roll_.Inverse().AboutZ(head_pitch_.Inverse().AboutX(head_yaw_.Inverse().AboutY(p)));
 }
 
 Vec3 Sitter::HeadDirectionToWorld(Vec3 head) const {
-  return RotateY(RotateX(RotateZ(head, head_roll_), head_pitch_), head_yaw_);
+  return head_yaw_.AboutY(head_pitch_.AboutX(head_roll_.AboutZ(head)));
 }
 
-Vec3 Sitter::ToBody(Vec3 world) const { return RotateY(world - body_origin_, -body_yaw_); }
+Vec3 Sitter::ToBody(Vec3 world) const { return body_yaw_.Inverse().AboutY(world - body_origin_); }
 
 Vec3 Sitter::EyeCentre(int eye) const { return {eye == 0 ? -kEyeCentre.x : kEyeCentre.x, kEyeCentre.y, kEyeCentre.z}; }
 
@@ -80,7 +77,8 @@ double Sitter::FaceDistance(Vec3 h) const {
   d = SmoothUnion(d, Ellipsoid(m - Vec3{0.95, -3.65, 8.8}, {0.55, 0.5, 0.65}), 0.5);
   // Ears.
   const Vec3 ear = m - Vec3{7.0, -0.7, -0.7};
-  double ear_d = Ellipsoid(RotateX(ear, 0.2), {0.75, 2.8, 1.65});
+  static const Turn kEarTilt = Turn::By(0.2);
+  double ear_d = Ellipsoid(kEarTilt.AboutX(ear), {0.75, 2.8, 1.65});
   ear_d = SmoothSubtract(ear_d, Ellipsoid(ear - Vec3{0.55, 0.1, 0.15}, {0.35, 1.9, 1.05}), 0.3);
   d = SmoothUnion(d, ear_d, 0.6);
   // Eyelids: caps of a sphere just larger than the eye, above and below the

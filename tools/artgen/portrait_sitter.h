@@ -59,11 +59,11 @@ class Sitter {
   static double NecklineHeight(double x);
 
   Vec3 head_origin_;
-  double head_yaw_ = 0.0;
-  double head_pitch_ = 0.0;
-  double head_roll_ = 0.0;
+  Turn head_yaw_;
+  Turn head_pitch_;
+  Turn head_roll_;
   Vec3 body_origin_;
-  double body_yaw_ = 0.0;
+  Turn body_yaw_;
   Vec3 camera_;
   Vec3 bound_centre_;
   double bound_radius_ = 0.0;

@@ -59,6 +59,17 @@ inline Vec3 RotateZ(Vec3 p, double radians) {
   return {c * p.x - s * p.y, s * p.x + c * p.y, p.z};
 }
 
+// A rotation by a fixed angle, its cosine and sine worked out once.
+struct Turn {
+  double c = 1.0;
+  double s = 0.0;
+  static Turn By(double radians) { return {std::cos(radians), std::sin(radians)}; }
+  Turn Inverse() const { return {c, -s}; }
+  Vec3 AboutY(Vec3 p) const { return {c * p.x + s * p.z, p.y, -s * p.x + c * p.z}; }
+  Vec3 AboutX(Vec3 p) const { return {p.x, c * p.y - s * p.z, s * p.y + c * p.z}; }
+  Vec3 AboutZ(Vec3 p) const { return {c * p.x - s * p.y, s * p.x + c * p.y, p.z}; }
+};
+
 inline constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace prism::artgen
