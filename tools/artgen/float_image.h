@@ -18,7 +18,6 @@ struct Grid {
   Grid(int w, int h, T fill = T{}) : width(w), height(h), cells(static_cast<std::size_t>(w) * h, fill) {}
   T& at(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
   const T& at(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }
-  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 
 using ColourImage = Grid<Vec3>;

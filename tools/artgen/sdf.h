@@ -35,10 +35,6 @@ inline double RoundCone(Vec3 p, Vec3 a, Vec3 b, double ra, double rb) {
   return Length(pa - ba * h) - Lerp(ra, rb, h);
 }
 
-// Signed distance to the plane through `at` with unit normal n (positive on
-// the side n points to).
-inline double Plane(Vec3 p, Vec3 at, Vec3 n) { return Dot(p - at, n); }
-
 // Polynomial smooth minimum: the union of two shapes with a fillet of
 // about k between them.
 inline double SmoothUnion(double a, double b, double k) {
@@ -49,8 +45,5 @@ inline double SmoothUnion(double a, double b, double k) {
 inline double SmoothSubtract(double from, double cut, double k) { return -SmoothUnion(-from, cut, k); }
 
 inline double SmoothIntersect(double a, double b, double k) { return -SmoothUnion(-a, -b, k); }
-
-// How much of the second shape a smooth union shows at a point, 0 to 1.
-inline double UnionShare(double a, double b, double k) { return Clamp01(0.5 + 0.5 * (a - b) / k); }
 
 }  // namespace prism::artgen::sdf

@@ -32,8 +32,6 @@ inline Vec3 Normalize(Vec3 a) {
   return length > 0.0 ? a / length : Vec3{0.0, 0.0, 0.0};
 }
 inline Vec3 Mix(Vec3 a, Vec3 b, double t) { return a + (b - a) * t; }
-inline Vec3 Abs(Vec3 a) { return {std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}; }
-inline Vec3 Max(Vec3 a, double m) { return {std::max(a.x, m), std::max(a.y, m), std::max(a.z, m)}; }
 
 inline double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 inline double SmoothStep(double edge0, double edge1, double v) {
@@ -41,23 +39,6 @@ inline double SmoothStep(double edge0, double edge1, double v) {
   return t * t * (3.0 - 2.0 * t);
 }
 inline double Lerp(double a, double b, double t) { return a + (b - a) * t; }
-
-// Rotation about the vertical axis, for turning the head and the body.
-inline Vec3 RotateY(Vec3 p, double radians) {
-  const double c = std::cos(radians);
-  const double s = std::sin(radians);
-  return {c * p.x + s * p.z, p.y, -s * p.x + c * p.z};
-}
-inline Vec3 RotateX(Vec3 p, double radians) {
-  const double c = std::cos(radians);
-  const double s = std::sin(radians);
-  return {p.x, c * p.y - s * p.z, s * p.y + c * p.z};
-}
-inline Vec3 RotateZ(Vec3 p, double radians) {
-  const double c = std::cos(radians);
-  const double s = std::sin(radians);
-  return {c * p.x - s * p.y, s * p.x + c * p.y, p.z};
-}
 
 // A rotation by a fixed angle, its cosine and sine worked out once.
 struct Turn {
