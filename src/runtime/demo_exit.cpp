@@ -3,12 +3,13 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "player/load_module.h"
+#include "player/player.h"
 #include "runtime/keyboard_monitor.h"
 #include "runtime/table_store.h"
 
 namespace prism::runtime {
 
-void ExitStopMusic() {}
+void ExitStopMusic() { player::StopPlayback(); }
 
 void ExitFreeModule() { player::FreeModule(); }
 
