@@ -1,0 +1,71 @@
+// One frame of each phase of the mapped-objects scene, as its loops draw,
+// present and flip it: the ball alone, both objects at full size with their
+// glows, and the parting half way out. Unpaced: the machine runs on a clock
+// that no thread advances and flips do not wait for a refresh, so what is
+// measured is the frame's own work.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "display/display_mode.h"
+#include "geometry/trig_tables.h"
+#include "platform/machine.h"
+#include "precalc/light_maps.h"
+#include "runtime/table_store.h"
+#include "scenes/first_scene_state.h"
+#include "scenes/mapped_objects_scene.h"
+#include "scenes/opening_setup.h"
+
+namespace prism::scenes {
+namespace {
+
+constexpr int kRepetitions = 9;
+
+// The show's state after the opening set-up, with the light spot computed
+// into the table store as the precalculation leaves it.
+struct MappedObjectsBench {
+  MappedObjectsBench() {
+    platform::MachineSettings settings;
+    settings.console = [](std::string_view) {};
+    settings.clock = platform::ClockKind::kWall;
+    settings.fps = 0;
+    platform::BootMachine(std::move(settings));
+    geometry::BuildTrigTables();
+    display::InitDisplayPages();
+    runtime::InitTableStore();
+    runtime::XmsDetect();
+    runtime::TableStoreHandle = runtime::XmsAllocate(runtime::kTableStoreKb);
+    precalc::BuildSpotLight();
+    display::SetDisplayMode();
+    OpeningSetup();
+  }
+};
+
+void Prepare() { static MappedObjectsBench bench; }
+
+void BM_MappedObjects_Phase1_BallAlone(benchmark::State& state) {
+  Prepare();
+  for (auto _ : state) BallAloneFrame();
+}
+
+void BM_MappedObjects_Phase2_BothObjects(benchmark::State& state) {
+  Prepare();
+  GrowScale = 11;
+  for (auto _ : state) BothObjectsFrame();
+}
+
+// Scale 27: the ball at x = 35 and the flat object at x = 285, both partly
+// off the screen.
+void BM_MappedObjects_Phase3_Parting(benchmark::State& state) {
+  Prepare();
+  GrowScale = 27;
+  for (auto _ : state) PartingFrame();
+}
+
+BENCHMARK(BM_MappedObjects_Phase1_BallAlone)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MappedObjects_Phase2_BothObjects)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MappedObjects_Phase3_Parting)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace prism::scenes
