@@ -2,6 +2,8 @@
 
 #include "platform/machine.h"
 #include "player/row_start.h"
+#include "player/song_header.h"
+#include "player/song_memory.h"
 
 namespace prism::player::testing {
 
@@ -59,6 +61,42 @@ S3mFile PlaybackTest::MakeSong(const std::vector<std::vector<std::vector<S3mEntr
 void PlaybackTest::Load(const S3mFile& s3m) {
   WriteFile("t.s3m", s3m.Build());
   ASSERT_EQ(LoadModule("t.s3m", 0, 0), 0);
+}
+
+void PlaybackTest::ReplacePatterns(const std::vector<std::vector<Cells>>& patterns) {
+  const std::uint16_t channels = Song.PlayedChannelCount;
+  PatternBlock.Take();
+  Song.PatternBytes = 0;
+  PatternTable.fill(kNoPatternData);
+  PatternLastRow.fill(63);
+  for (std::size_t p = 0; p < patterns.size(); ++p) {
+    PatternTable[p] = PatternBlock.size();
+    for (std::size_t r = 0; r < 64; ++r) {
+      if (r < patterns[p].size()) {
+        for (const auto& [channel, cell] : patterns[p][r]) RowBuffer[channel] = cell;
+      }
+      ASSERT_TRUE(PackRow());
+    }
+    Song.OrderList[p] = static_cast<std::uint8_t>(p);
+  }
+  Song.SongLength = static_cast<std::uint16_t>(patterns.size());
+  Song.PatternCount = static_cast<std::uint16_t>(patterns.size());
+  Song.PlayedChannelCount = channels;
+}
+
+void PlaybackTest::LoadCells(const std::vector<std::vector<Cells>>& patterns) {
+  Load(MakeSong({{{S3mEntry{3, kNote40, 1}}}}));
+  if (::testing::Test::HasFatalFailure()) return;
+  ReplacePatterns(patterns);
+}
+
+RowCell Cell(std::uint8_t note, std::uint8_t command, std::uint8_t parameter, std::uint8_t volume,
+             std::uint8_t instrument) {
+  return RowCell{note, note == kNoNote ? kNoInstrument : instrument, command, parameter, volume};
+}
+
+RowCell Command(std::uint8_t command, std::uint8_t parameter, std::uint8_t volume) {
+  return RowCell{kNoNote, kNoInstrument, command, parameter, volume};
 }
 
 void PlaybackTest::Start(std::uint8_t amplification, std::int8_t spread, std::uint8_t card_timer) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "player/packed_row.h"
 #include "player/player.h"
 #include "player/player_state.h"
 #include "player_fixture.h"
@@ -35,6 +36,13 @@ class PlaybackTest : public PlayerTest {
   static S3mFile MakeSong(const std::vector<std::vector<std::vector<S3mEntry>>>& patterns, int channels = 4);
   // Loads it as "t.s3m"; fails the test when the load does.
   void Load(const S3mFile& s3m);
+  // Replaces the loaded song's patterns with rows of internal cells (any
+  // command code, as a loader would have written them); one order per
+  // pattern. Rows not given are empty; every pattern has 64 rows.
+  using Cells = std::vector<std::pair<std::uint8_t, RowCell>>;
+  void ReplacePatterns(const std::vector<std::vector<Cells>>& patterns);
+  // Loads MakeSong({}) with four channels and replaces its patterns.
+  void LoadCells(const std::vector<std::vector<Cells>>& patterns);
   void Start(std::uint8_t amplification = 64 - 16, std::int8_t spread = 36, std::uint8_t card_timer = 0);
 
   // Runs until the player has counted n more interrupts.
@@ -50,5 +58,10 @@ class PlaybackTest : public PlayerTest {
 };
 
 inline constexpr std::uint8_t kNote40 = 0x40;  // octave 4, C: the C2 speed
+
+// A cell with a note of instrument 0 (or none), a command and a volume byte.
+RowCell Cell(std::uint8_t note, std::uint8_t command = 0x7F, std::uint8_t parameter = 0,
+             std::uint8_t volume = kNoVolume, std::uint8_t instrument = 0);
+RowCell Command(std::uint8_t command, std::uint8_t parameter, std::uint8_t volume = kNoVolume);
 
 }  // namespace prism::player::testing
