@@ -1,0 +1,22 @@
+#pragma once
+// One module on one machine: boot the machine with DOS's current folder at
+// the module's folder, configure the card from ULTRASND as the show does,
+// load, start with the options, and take it all down again.
+
+#include <optional>
+#include <string>
+
+#include "apps/prismplay/play_options.h"
+#include "platform/machine.h"
+
+namespace prism::prismplay {
+
+// The reason for each load result.
+std::string LoadResultMessage(std::uint8_t result);
+
+// Nothing on success; otherwise the message to print (the machine is down).
+std::optional<std::string> OpenModule(const PlayOptions& options, platform::ClockKind clock);
+void StartModule(const PlayOptions& options);
+void CloseModule();
+
+}  // namespace prism::prismplay

@@ -1,0 +1,33 @@
+#pragma once
+// The rows the player starts, as the row-start hook reports them: kept in a
+// fixed ring (the hook runs in interrupt context and allocates nothing) and
+// taken by the foreground between steps of machine time.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace prism::prismplay {
+
+struct LoggedRow {
+  std::uint32_t interrupts = 0;
+  std::uint16_t interrupt_rate = 0;
+  std::uint16_t order = 0;
+  std::uint8_t pattern = 0;
+  std::uint16_t row = 0;
+  std::uint16_t speed = 0;
+  std::uint8_t tempo = 0;
+  std::uint8_t loop_count = 0;
+  bool delay_repeat = false;
+
+  double seconds() const { return interrupt_rate == 0 ? 0.0 : static_cast<double>(interrupts) / interrupt_rate; }
+};
+
+// Installs the hook; rows are kept until taken.
+void StartRowLog();
+void StopRowLog();
+// The rows logged since the last call; false when some were lost because
+// more came than the ring holds.
+bool TakeLoggedRows(std::vector<LoggedRow>& out);
+
+}  // namespace prism::prismplay

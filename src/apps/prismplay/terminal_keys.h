@@ -1,0 +1,36 @@
+#pragma once
+// The keys of live playback, read from a terminal in raw mode. The terminal
+// gets its settings back when this goes.
+
+#include <optional>
+
+namespace prism::prismplay {
+
+enum class PlayKey { kPause, kPreviousOrder, kNextOrder, kMute, kLouder, kQuieter, kQuit };
+
+struct KeyPress {
+  PlayKey key;
+  int channel = 0;  // kMute: 0..9
+};
+
+class TerminalKeys {
+ public:
+  TerminalKeys();
+  ~TerminalKeys();
+  TerminalKeys(const TerminalKeys&) = delete;
+  TerminalKeys& operator=(const TerminalKeys&) = delete;
+
+  // Waits up to timeout_ms for a key.
+  std::optional<KeyPress> Next(int timeout_ms);
+  bool interactive() const { return raw_; }
+
+ private:
+  bool raw_ = false;
+  struct Saved;
+  Saved* saved_ = nullptr;
+};
+
+// A byte sequence from a terminal as a key: arrows come as ESC [ C / D.
+std::optional<KeyPress> KeyOfBytes(const unsigned char* bytes, int count);
+
+}  // namespace prism::prismplay
