@@ -1,7 +1,8 @@
-// Writes the fuzz target's seed corpus: small S3M modules of our own, built
-// with the same code the player's tests use, each touching another part of
-// the loader (pan table, AdLib instruments, loops, every effect letter,
-// markers in the order list).
+// Writes the fuzz targets' seed corpus: small S3M, MOD and XM modules of
+// our own, built with the same code the player's tests use, each touching
+// another part of a loader (pan table, AdLib instruments, loops, every
+// effect letter, markers in the order list; MOD signatures and empty
+// slots; XM packed notes, envelopes, 16-bit and delta-coded data).
 
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "mod_builder.h"
 #include "s3m_builder.h"
+#include "xm_builder.h"
 
 namespace {
 
@@ -22,6 +25,34 @@ using prism::player::testing::S3mInstrument;
 void Write(const std::filesystem::path& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+prism::player::testing::ModFile EveryModEffect() {
+  using prism::player::testing::ModPattern;
+  prism::player::testing::ModFile mod = prism::player::testing::SmallMod();
+  mod.signature = "6CHN";
+  mod.channels = 6;
+  ModPattern pattern(6);
+  for (std::uint16_t row = 0; row < 64; ++row) {
+    const auto effect = static_cast<std::uint8_t>(row % 16);
+    pattern.Set(row, row % 6, static_cast<std::uint16_t>(113 + row * 13), static_cast<std::uint8_t>(row % 4),
+                effect, static_cast<std::uint8_t>(row * 37));
+  }
+  mod.patterns = {pattern, ModPattern(6)};
+  return mod;
+}
+
+prism::player::testing::XmFile EveryXmEffect() {
+  using prism::player::testing::XmNote;
+  prism::player::testing::XmFile xm = prism::player::testing::SmallXm();
+  std::vector<std::vector<XmNote>> rows;
+  for (std::uint8_t effect = 0; effect < 0x24; ++effect) {
+    rows.push_back({XmNote{static_cast<std::uint8_t>(effect * 3 % 98), 1, static_cast<std::uint8_t>(0x10 + effect * 7),
+                           effect, static_cast<std::uint8_t>(effect * 41)}});
+  }
+  xm.patterns[0].rows = static_cast<std::uint16_t>(rows.size());
+  xm.patterns[0].data = prism::player::testing::PackXmNotes(rows, xm.channels);
+  return xm;
 }
 
 S3mFile EveryEffect() {
@@ -75,5 +106,16 @@ int main(int argc, char** argv) {
   adlib.tracker_version = 0x1300;
   adlib.initial_tempo = 20;
   Write(folder, "adlib.s3m", adlib.Build());
+
+  Write(folder, "small.mod", prism::player::testing::SmallMod().Build());
+  Write(folder, "effects.mod", EveryModEffect().Build());
+  Write(folder, "small.xm", prism::player::testing::SmallXm().Build());
+  Write(folder, "effects.xm", EveryXmEffect().Build());
+  prism::player::testing::XmFile wide = prism::player::testing::SmallXm();
+  wide.channels = 32;
+  wide.instruments[0].samples[1].data.resize(3'000, 0x5A);
+  wide.instruments[0].header_size = 300;
+  wide.instruments[0].sample_header_size = 48;
+  Write(folder, "wide.xm", wide.Build());
   return 0;
 }
