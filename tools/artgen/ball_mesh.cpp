@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "exact_math.h"
 #include "mesh_building.h"
 
 namespace prism::artgen {
@@ -20,8 +21,8 @@ Object3D BuildBallObject() {
       const double along = (segment + stagger) / kBallSegments;
       const double azimuth = 2.0 * kPi * along;
       loop.indices.push_back(static_cast<int>(positions.size()));
-      positions.push_back({kBallRadius * std::sin(polar) * std::cos(azimuth), kBallRadius * std::cos(polar),
-                           kBallRadius * std::sin(polar) * std::sin(azimuth)});
+      positions.push_back({kBallRadius * exact::Sin(polar) * exact::Cos(azimuth), kBallRadius * exact::Cos(polar),
+                           kBallRadius * exact::Sin(polar) * exact::Sin(azimuth)});
     }
     rings.push_back(loop);
   }

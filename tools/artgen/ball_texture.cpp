@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "exact_math.h"
 #include "vec3.h"
 
 namespace prism::artgen {
@@ -17,16 +18,16 @@ double Environment(Vec3 ray) {
   const double up = ray.y;
   double level;
   if (up < 0.0) {
-    level = 3.0 + 12.0 * std::exp(up * 7.0);
+    level = 3.0 + 12.0 * exact::Exp(up * 7.0);
   } else {
     const double from_horizon = 1.0 - up;
-    level = 17.0 + 9.0 * from_horizon * from_horizon * from_horizon + 8.0 * std::exp(-up * 18.0);
+    level = 17.0 + 9.0 * from_horizon * from_horizon * from_horizon + 8.0 * exact::Exp(-up * 18.0);
   }
   // Behind the painter's back: a dim wall, so the ball's rim stays lit.
   level += 3.0 * SmoothStep(0.3, 0.9, ray.z);
   const Vec3 sun = Normalize({-0.5, 0.55, 0.67});
   const double facing = std::max(0.0, Dot(ray, sun));
-  level += 22.0 * std::pow(facing, 160.0) + 5.0 * std::pow(facing, 10.0);
+  level += 22.0 * exact::Pow(facing, 160.0) + 5.0 * exact::Pow(facing, 10.0);
   const Vec3 window = Normalize({0.75, 0.25, 0.6});
   level += 7.0 * SmoothStep(0.93, 0.97, Dot(ray, window));
   return level;
@@ -43,7 +44,7 @@ BallTexture BuildBallTexture() {
       // the ball's rim sits just inside the texture's edge.
       double nx = (column + 0.5 - kHalf) / (kHalf * 124.0 / 128.0);
       double ny = (kHalf - row - 0.5) / (kHalf * 124.0 / 128.0);
-      const double reach = std::hypot(nx, ny);
+      const double reach = exact::Hypot(nx, ny);
       // Corners beyond the rim are never sampled; they repeat the rim so
       // that magnified texels next to it blend with their own kind.
       if (reach > 0.999) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "exact_math.h"
 #include "letter_shapes.h"
 #include "vec3.h"
 
@@ -32,14 +33,14 @@ double DistanceToSegment(Point2 p, const InkSegment& s) {
   const double length2 = dx * dx + dy * dy;
   double t = length2 > 0.0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / length2 : 0.0;
   t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - (s.a.x + t * dx), p.y - (s.a.y + t * dy));
+  return exact::Hypot(p.x - (s.a.x + t * dx), p.y - (s.a.y + t * dy));
 }
 
 // Width of a broad pen moving in this direction: widest across the nib.
 double PenWidth(const BannerStyle& style, double dx, double dy) {
   if (dx == 0.0 && dy == 0.0) return style.thick;
-  const double direction = std::atan2(dy, dx);
-  const double across = std::fabs(std::sin(direction - style.pen_degrees * kPi / 180.0));
+  const double direction = exact::Atan2(dy, dx);
+  const double across = std::fabs(exact::Sin(direction - style.pen_degrees * kPi / 180.0));
   return style.thin + (style.thick - style.thin) * across;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "exact_math.h"
 #include "noise.h"
 
 namespace prism::artgen {
@@ -32,7 +33,7 @@ Vec3 ContourDirection(const ColourImage& blurred, int x, int y) {
   const int y1 = std::min(y + 1, blurred.height - 1);
   const double gx = Luminance(blurred.at(x1, y)) - Luminance(blurred.at(x0, y));
   const double gy = Luminance(blurred.at(x, y1)) - Luminance(blurred.at(x, y0));
-  const double g = std::hypot(gx, gy);
+  const double g = exact::Hypot(gx, gy);
   if (g < 1e-4) return {};
   return {-gy / g, gx / g, 0.0};
 }
@@ -124,7 +125,7 @@ ColourImage BlurImage(const ColourImage& image, double sigma) {
   std::vector<double> kernel(static_cast<std::size_t>(2 * reach + 1));
   double total = 0.0;
   for (int i = -reach; i <= reach; ++i) {
-    kernel[static_cast<std::size_t>(i + reach)] = std::exp(-0.5 * i * i / (sigma * sigma));
+    kernel[static_cast<std::size_t>(i + reach)] = exact::Exp(-0.5 * i * i / (sigma * sigma));
     total += kernel[static_cast<std::size_t>(i + reach)];
   }
   for (double& k : kernel) k /= total;

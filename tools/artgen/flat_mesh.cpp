@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "exact_math.h"
 #include "mesh_building.h"
 
 namespace prism::artgen {
@@ -44,14 +45,14 @@ double SoftMax(double a, double b, double k) {
 
 // Positive inside the plan, in model units (approximately a distance).
 double PlanInside(double x, double z) {
-  double inside = kHubRadius - std::hypot(x, z);
+  double inside = kHubRadius - exact::Hypot(x, z);
   for (int arm = 0; arm < kFlatArms; ++arm) {
     const double angle = kFirstArmAngle + 2.0 * kPi * arm / kFlatArms;
-    const double along = x * std::cos(angle) + z * std::sin(angle);
-    const double across = -x * std::sin(angle) + z * std::cos(angle);
+    const double along = x * exact::Cos(angle) + z * exact::Sin(angle);
+    const double across = -x * exact::Sin(angle) + z * exact::Cos(angle);
     const double t = std::clamp(along / kArmLength, 0.0, 1.0);
-    const double leading = kArmRootHalfWidth * std::pow(1.0 - t, 0.62);
-    const double trailing = kArmRootHalfWidth * std::pow(1.0 - t, 1.7);
+    const double leading = kArmRootHalfWidth * exact::Pow(1.0 - t, 0.62);
+    const double trailing = kArmRootHalfWidth * exact::Pow(1.0 - t, 1.7);
     const double edge = across >= 0.0 ? leading - across : trailing + across;
     // An arm grows out of the hub on one side only.
     const double arm_inside = std::min({edge, kArmLength - along, along + 100.0});
@@ -62,8 +63,8 @@ double PlanInside(double x, double z) {
 
 // Distance from the centre to the outline along the ray at this angle.
 double OutlineRadius(double angle) {
-  const double dx = std::cos(angle);
-  const double dz = std::sin(angle);
+  const double dx = exact::Cos(angle);
+  const double dz = exact::Sin(angle);
   double inner = 0.0;
   double outer = 10.0;
   while (outer < 2.0 * kArmLength && PlanInside(outer * dx, outer * dz) > 0.0) {
@@ -97,11 +98,11 @@ Outline TraceArmSector() {
   }
   outline.length.push_back(0.0);
   for (int i = 1; i <= kSamples; ++i) {
-    const double x0 = outline.radius[i - 1] * std::cos(outline.angle[i - 1]);
-    const double z0 = outline.radius[i - 1] * std::sin(outline.angle[i - 1]);
-    const double x1 = outline.radius[i] * std::cos(outline.angle[i]);
-    const double z1 = outline.radius[i] * std::sin(outline.angle[i]);
-    outline.length.push_back(outline.length.back() + std::hypot(x1 - x0, z1 - z0));
+    const double x0 = outline.radius[i - 1] * exact::Cos(outline.angle[i - 1]);
+    const double z0 = outline.radius[i - 1] * exact::Sin(outline.angle[i - 1]);
+    const double x1 = outline.radius[i] * exact::Cos(outline.angle[i]);
+    const double z1 = outline.radius[i] * exact::Sin(outline.angle[i]);
+    outline.length.push_back(outline.length.back() + exact::Hypot(x1 - x0, z1 - z0));
   }
   return outline;
 }
@@ -117,8 +118,8 @@ void OutlinePoint(const Outline& outline, double fraction, double& x, double& z)
   const double t = span > 0.0 ? (target - outline.length[lo]) / span : 0.0;
   const double angle = outline.angle[lo] + (outline.angle[hi] - outline.angle[lo]) * t;
   const double radius = outline.radius[lo] + (outline.radius[hi] - outline.radius[lo]) * t;
-  x = radius * std::cos(angle);
-  z = radius * std::sin(angle);
+  x = radius * exact::Cos(angle);
+  z = radius * exact::Sin(angle);
 }
 
 // Half thickness from the inner ring (spread 0) to the rim (spread 1): a
@@ -127,7 +128,7 @@ void OutlinePoint(const Outline& outline, double fraction, double& x, double& z)
 // bright or dark outline.
 double HalfThickness(double spread) {
   const double dome = 1.0 - 0.3 * spread * spread;
-  const double bevel = std::sqrt(std::max(0.0, 1.0 - std::pow(spread, 6.0)));
+  const double bevel = std::sqrt(std::max(0.0, 1.0 - exact::Pow(spread, 6.0)));
   return kRimHalfHeight + (kFlatHalfThickness - kRimHalfHeight) * dome * bevel;
 }
 
@@ -152,7 +153,7 @@ Object3D BuildFlatObject() {
       double x = 0.0;
       double z = 0.0;
       OutlinePoint(outline, fraction, x, z);
-      rays.push_back({std::cos(turn) * x - std::sin(turn) * z, 0.0, std::sin(turn) * x + std::cos(turn) * z});
+      rays.push_back({exact::Cos(turn) * x - exact::Sin(turn) * z, 0.0, exact::Sin(turn) * x + exact::Cos(turn) * z});
     }
   }
 
@@ -162,7 +163,7 @@ Object3D BuildFlatObject() {
   auto build_ring = [&](double spread, double side) {
     VertexRing ring;
     for (const Vec3& outer : rays) {
-      const double reach = std::hypot(outer.x, outer.z);
+      const double reach = exact::Hypot(outer.x, outer.z);
       const double radius = kInnerRingRadius + (reach - kInnerRingRadius) * spread;
       ring.indices.push_back(static_cast<int>(positions.size()));
       positions.push_back({outer.x / reach * radius, side * HalfThickness(spread), outer.z / reach * radius});

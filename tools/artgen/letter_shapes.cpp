@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "exact_math.h"
 #include "vec3.h"
 
 namespace prism::artgen {
@@ -52,7 +53,7 @@ class GlyphBuilder {
  private:
   static Point2 OnEllipse(Point2 centre, double rx, double ry, double degrees) {
     const double a = degrees * kPi / 180.0;
-    return {centre.x + rx * std::cos(a), centre.y + ry * std::sin(a)};
+    return {centre.x + rx * exact::Cos(a), centre.y + ry * exact::Sin(a)};
   }
 
   Glyph glyph_;
@@ -88,8 +89,8 @@ std::optional<Glyph> CapitalGlyph(char letter) {
     case 'C':
       return GlyphBuilder(0.70)
           .Arc({0.40, 0.5}, 0.40, 0.5, 48, 312)
-          .Beak({0.40 + 0.40 * std::cos(48 * kPi / 180), 0.5 + 0.5 * std::sin(48 * kPi / 180)}, 0.02, 0.14)
-          .Beak({0.40 + 0.40 * std::cos(312 * kPi / 180), 0.5 + 0.5 * std::sin(312 * kPi / 180)}, 0.14, 0.02)
+          .Beak({0.40 + 0.40 * exact::Cos(48 * kPi / 180), 0.5 + 0.5 * exact::Sin(48 * kPi / 180)}, 0.02, 0.14)
+          .Beak({0.40 + 0.40 * exact::Cos(312 * kPi / 180), 0.5 + 0.5 * exact::Sin(312 * kPi / 180)}, 0.14, 0.02)
           .Build();
     case 'D':
       return GlyphBuilder(0.70)
@@ -120,7 +121,7 @@ std::optional<Glyph> CapitalGlyph(char letter) {
           .Arc({0.40, 0.5}, 0.40, 0.5, 48, 352)
           .Line({{0.80, 0.43}, {0.80, 0.05}})
           .Line({{0.50, 0.43}, {0.80, 0.43}})
-          .Beak({0.40 + 0.40 * std::cos(48 * kPi / 180), 0.5 + 0.5 * std::sin(48 * kPi / 180)}, 0.02, 0.14)
+          .Beak({0.40 + 0.40 * exact::Cos(48 * kPi / 180), 0.5 + 0.5 * exact::Sin(48 * kPi / 180)}, 0.02, 0.14)
           .Build();
     case 'H':
       return GlyphBuilder(0.70)
@@ -198,8 +199,8 @@ std::optional<Glyph> CapitalGlyph(char letter) {
       return GlyphBuilder(0.54)
           .Arc({0.27, 0.76}, 0.235, 0.24, 28, 270)
           .Arc({0.27, 0.26}, 0.27, 0.26, 90, -152)
-          .Beak({0.27 + 0.235 * std::cos(28 * kPi / 180), 0.76 + 0.24 * std::sin(28 * kPi / 180)}, 0.02, 0.12)
-          .Beak({0.27 + 0.27 * std::cos(-152 * kPi / 180), 0.26 + 0.26 * std::sin(-152 * kPi / 180)}, 0.12, 0.02)
+          .Beak({0.27 + 0.235 * exact::Cos(28 * kPi / 180), 0.76 + 0.24 * exact::Sin(28 * kPi / 180)}, 0.02, 0.12)
+          .Beak({0.27 + 0.27 * exact::Cos(-152 * kPi / 180), 0.26 + 0.26 * exact::Sin(-152 * kPi / 180)}, 0.12, 0.02)
           .Build();
     case 'T':
       return GlyphBuilder(0.62)

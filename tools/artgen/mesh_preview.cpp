@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "exact_math.h"
 #include "vec3.h"
 
 namespace prism::artgen {
@@ -12,8 +13,8 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 
-int SinTimes1000(int degrees) { return static_cast<int>(std::round(std::sin(degrees * kPi / 180.0) * 1000.0)); }
-int CosTimes1000(int degrees) { return static_cast<int>(std::round(std::cos(degrees * kPi / 180.0) * 1000.0)); }
+int SinTimes1000(int degrees) { return static_cast<int>(std::round(exact::Sin(degrees * kPi / 180.0) * 1000.0)); }
+int CosTimes1000(int degrees) { return static_cast<int>(std::round(exact::Cos(degrees * kPi / 180.0) * 1000.0)); }
 
 struct Projected {
   int sx = 0;

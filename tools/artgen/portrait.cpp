@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "brush_painting.h"
+#include "exact_math.h"
 #include "median_cut.h"
 #include "portrait_render.h"
 
@@ -23,7 +24,7 @@ Vec3 ToDisplay(Vec3 linear) {
   auto channel = [](double v) {
     v = std::max(0.0, v);
     v = v / (1.0 + 0.6 * v);
-    return std::pow(v, 1.0 / 2.2);
+    return exact::Pow(v, 1.0 / 2.2);
   };
   return {channel(linear.x), channel(linear.y), channel(linear.z)};
 }

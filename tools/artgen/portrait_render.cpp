@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "exact_math.h"
 #include "noise.h"
 #include "portrait_sitter.h"
 
@@ -93,7 +94,7 @@ double AmbientOcclusion(const Sitter& sitter, Vec3 p, Vec3 n) {
 
 double Specular(Vec3 n, Vec3 light, Vec3 view, double power) {
   const Vec3 half = Normalize(light + view);
-  return std::pow(std::max(0.0, Dot(n, half)), power);
+  return exact::Pow(std::max(0.0, Dot(n, half)), power);
 }
 
 struct Shading {
@@ -111,7 +112,7 @@ Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
   const double key_facing = Dot(n, kKeyDirection);
   const double shadow = key_facing > -0.3 ? SoftShadow(sitter, p + n * 0.01, kKeyDirection, 4.0) : 0.0;
   const double occlusion = AmbientOcclusion(sitter, p, n);
-  const double rim = std::pow(Clamp01(1.0 - Dot(n, view)), 2.5) * Clamp01(Dot(n, kRimDirection) + 0.3);
+  const double rim = exact::Pow(Clamp01(1.0 - Dot(n, view)), 2.5) * Clamp01(Dot(n, kRimDirection) + 0.3);
   const double fill = Clamp01(Dot(n, kFillDirection) * 0.5 + 0.5);
 
   Vec3 albedo{0.5, 0.5, 0.5};
@@ -124,9 +125,9 @@ Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
       albedo = {0.82, 0.57, 0.42};
       // Warmth in the cheeks, the nose and the ear; paler on the brow.
       const Vec3 m{std::fabs(h.x), h.y, h.z};
-      const double cheek = std::exp(-Length(m - Vec3{3.6, -3.2, 6.6}) * 0.75);
-      const double nose = std::exp(-Length(h - Vec3{0.0, -3.3, 10.3}) * 1.4);
-      const double ear = std::exp(-Length(m - Vec3{7.3, -0.7, -0.7}) * 0.6);
+      const double cheek = exact::Exp(-Length(m - Vec3{3.6, -3.2, 6.6}) * 0.75);
+      const double nose = exact::Exp(-Length(h - Vec3{0.0, -3.3, 10.3}) * 1.4);
+      const double ear = exact::Exp(-Length(m - Vec3{7.3, -0.7, -0.7}) * 0.6);
       albedo = albedo + Vec3{0.10, -0.04, -0.03} * (cheek + 0.6 * nose + 0.7 * ear);
       albedo = albedo + Vec3{0.03, 0.03, 0.02} * SmoothStep(1.5, 5.0, h.y);
       wrap = 0.5;
@@ -154,8 +155,8 @@ Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
       const Vec3 gaze = Normalize(camera_head - centre);
       const double toward = Dot(Normalize(h - centre), gaze);
       albedo = {0.52, 0.48, 0.44};
-      if (toward > std::cos(0.7)) albedo = {0.17, 0.11, 0.06};
-      if (toward > std::cos(0.2)) albedo = {0.015, 0.01, 0.01};
+      if (toward > exact::Cos(0.7)) albedo = {0.17, 0.11, 0.06};
+      if (toward > exact::Cos(0.2)) albedo = {0.015, 0.01, 0.01};
       shine = 0.9;
       shine_power = 120.0;
       break;
@@ -170,7 +171,7 @@ Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
       Vec3 tangent = Normalize(knot_world - n * Dot(knot_world, n));
       const Vec3 half = Normalize(kKeyDirection + view);
       const double across = Dot(tangent, half);
-      const double sheen = std::pow(std::sqrt(std::max(0.0, 1.0 - across * across)), 30.0);
+      const double sheen = exact::Pow(std::sqrt(std::max(0.0, 1.0 - across * across)), 30.0);
       albedo = albedo + Vec3{0.9, 0.6, 0.35} * (0.22 * sheen * shadow);
       wrap = 0.2;
       stroke = tangent;

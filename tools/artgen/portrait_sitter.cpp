@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "exact_math.h"
 #include "noise.h"
 #include "sdf.h"
 
@@ -134,9 +135,9 @@ double Sitter::HairDistance(Vec3 h) const {
   const Vec3 from_axis = h - knot;
   const Vec3 radial = from_axis - axis * Dot(from_axis, axis);
   const Vec3 side = Normalize(Cross(axis, Vec3{1.0, 0.0, 0.0}));
-  const double around = std::atan2(Dot(radial, side), radial.x);
+  const double around = exact::Atan2(Dot(radial, side), radial.x);
   const double wobble = ValueNoise2(around * 2.0, Dot(from_axis, axis) * 0.2, 5) * 1.2;
-  d += 0.035 * std::fabs(std::sin(around * 16.0 + wobble));
+  d += 0.035 * std::fabs(exact::Sin(around * 16.0 + wobble));
   return d * 0.85;
 }
 
@@ -180,7 +181,7 @@ double Sitter::BodyDistance(Vec3 b) const {
 double Sitter::DressDistance(Vec3 b, double body_distance) const {
   // Cloth stands a little off the body, hangs in soft vertical folds and
   // stops at the neckline.
-  const double folds = 0.22 * std::sin(b.x * 0.95 + 0.25 * b.y + 1.3 * ValueNoise2(b.x * 0.2, b.y * 0.15, 9));
+  const double folds = 0.22 * exact::Sin(b.x * 0.95 + 0.25 * b.y + 1.3 * ValueNoise2(b.x * 0.2, b.y * 0.15, 9));
   const double cloth = body_distance - 0.35 - folds * SmoothStep(-21.0, -30.0, b.y);
   return SmoothIntersect(cloth, b.y - NecklineHeight(b.x), 0.25);
 }
@@ -188,8 +189,8 @@ double Sitter::DressDistance(Vec3 b, double body_distance) const {
 double Sitter::ChemiseDistance(Vec3 b, double body_distance) const {
   // A gathered linen edge showing above the dress.
   const double band = std::fabs(b.y - NecklineHeight(b.x) - 0.35) - 0.5;
-  const double around = std::atan2(b.z, b.x);
-  const double gathers = 0.1 * std::sin(around * 47.0 + 3.0 * ValueNoise2(around * 6.0, b.y * 0.5, 13));
+  const double around = exact::Atan2(b.z, b.x);
+  const double gathers = 0.1 * exact::Sin(around * 47.0 + 3.0 * ValueNoise2(around * 6.0, b.y * 0.5, 13));
   return SmoothIntersect(body_distance - 0.5 - gathers, band, 0.2);
 }
 
@@ -223,7 +224,7 @@ double Sitter::BrowShare(Vec3 world) const {
   if (m.z < 4.0) return 0.0;
   const double t = (m.x - 0.9) / 3.9;
   if (t < 0.0 || t > 1.0) return 0.0;
-  const double arch = 1.62 + 0.45 * std::sin(kPi * std::pow(t, 0.8)) - 0.25 * t;
+  const double arch = 1.62 + 0.45 * exact::Sin(kPi * exact::Pow(t, 0.8)) - 0.25 * t;
   const double half_width = 0.26 * (1.0 - 0.6 * t);
   const double edge = SmoothStep(0.0, 0.15, t) * SmoothStep(1.0, 0.85, t);
   return edge * SmoothStep(half_width + 0.12, half_width - 0.05, std::fabs(m.y - arch));

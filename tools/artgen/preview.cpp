@@ -6,6 +6,7 @@
 
 #include "ball_mesh.h"
 #include "banner.h"
+#include "exact_math.h"
 #include "flat_mesh.h"
 #include "mesh_preview.h"
 #include "noise.h"
@@ -136,8 +137,8 @@ RgbImage ScenePaletteStills(const BuiltinBlocks& blocks) {
   }
   panel(0, 0, kPlasmaPaletteOffset, values);
 
-  auto wave_sine = [](int i) { return static_cast<int>(std::lround(60.0 * std::sin(2.0 * i * kPi / 180.0))); };
-  auto wave_cosine = [](int i) { return static_cast<int>(std::lround(60.0 * std::cos(2.0 * i * kPi / 180.0))); };
+  auto wave_sine = [](int i) { return static_cast<int>(std::lround(60.0 * exact::Sin(2.0 * i * kPi / 180.0))); };
+  auto wave_cosine = [](int i) { return static_cast<int>(std::lround(60.0 * exact::Cos(2.0 * i * kPi / 180.0))); };
   constexpr int c = 62;
   for (int y = 0; y < kPanelHeight; ++y) {
     for (int x = 0; x < kPanelWidth; ++x) {
@@ -151,7 +152,7 @@ RgbImage ScenePaletteStills(const BuiltinBlocks& blocks) {
 
   for (int y = 0; y < kPanelHeight; ++y) {
     for (int x = 0; x < kPanelWidth; ++x) {
-      const int r = static_cast<int>(std::lround(std::hypot((x - 128) / 2.0, (y - 100) / 2.0)));
+      const int r = static_cast<int>(std::lround(exact::Hypot((x - 128) / 2.0, (y - 100) / 2.0)));
       const int a = 255 - r / 4;
       const int b = std::max(0, 255 - r);
       int light = a * b / 256;
@@ -168,8 +169,8 @@ RgbImage ScenePaletteStills(const BuiltinBlocks& blocks) {
     for (int x = 0; x < kPanelWidth; ++x) {
       double v = 0.0;
       for (const auto& ring : centres) {
-        const double d = std::hypot(x - ring[0], y - ring[1]) - ring[2];
-        v += 70.0 * std::exp(-d * d / 6.0);
+        const double d = exact::Hypot(x - ring[0], y - ring[1]) - ring[2];
+        v += 70.0 * exact::Exp(-d * d / 6.0);
       }
       rings[static_cast<std::size_t>(y * kPanelWidth + x)] = v;
     }

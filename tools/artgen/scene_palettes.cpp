@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "exact_math.h"
 #include "vec3.h"
 
 namespace prism::artgen {
@@ -71,8 +72,8 @@ PaletteBytes WavePalette() {
   for (int i = 0; i < kPaletteEntries; ++i) {
     const double t = i / 256.0;
     auto wave = [t](double peak, double sharpness) {
-      const double s = 0.5 + 0.5 * std::cos(2.0 * kPi * (t - peak));
-      return std::pow(s, sharpness);
+      const double s = 0.5 + 0.5 * exact::Cos(2.0 * kPi * (t - peak));
+      return exact::Pow(s, sharpness);
     };
     SetEntry(palette, i, {63.0 * wave(0.58, 2.2), 60.0 * wave(0.47, 1.8), 63.0 * wave(0.36, 1.6)});
   }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "exact_math.h"
+
 namespace prism::artgen {
 
 struct Vec3 {
@@ -44,7 +46,7 @@ inline double Lerp(double a, double b, double t) { return a + (b - a) * t; }
 struct Turn {
   double c = 1.0;
   double s = 0.0;
-  static Turn By(double radians) { return {std::cos(radians), std::sin(radians)}; }
+  static Turn By(double radians) { return {exact::Cos(radians), exact::Sin(radians)}; }
   Turn Inverse() const { return {c, -s}; }
   Vec3 AboutY(Vec3 p) const { return {c * p.x + s * p.z, p.y, -s * p.x + c * p.z}; }
   Vec3 AboutX(Vec3 p) const { return {p.x, c * p.y - s * p.z, s * p.y + c * p.z}; }
