@@ -1,6 +1,7 @@
 #include "scenes/render_relief.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace prism::scenes {
 
@@ -22,16 +23,19 @@ void RenderRelief(display::ConstFarAddress source, platform::ChunkyBuffer& relie
     for (int j = 0; j < kReliefColumns; ++j) {
       const auto h = static_cast<std::uint8_t>(from[static_cast<std::uint16_t>(row_start + j)] + 1);
       const int top = kHorizon + r - h / 4;
+      // Both columns of a block hold the same level: one 16-bit store a row.
+      const std::uint16_t pair = static_cast<std::uint16_t>(h * 0x0101);
+      std::uint8_t* column = image + (platform::kChunkyWidth - 2 - 2 * j);
+      if (top >= 0 && top + kBlockRows - 1 <= kLastImageRow) {
+        std::uint8_t* pixel = column + top * platform::kChunkyWidth;
+        for (int y = 0; y < kBlockRows; ++y, pixel += platform::kChunkyWidth) std::memcpy(pixel, &pair, 2);
+        continue;
+      }
       // A bright sample near the back rises above row 0, a dark one near the
       // front sinks below row 199; only the rows inside the image are drawn.
       const int first = std::max(top, 0);
       const int last = std::min(top + kBlockRows - 1, kLastImageRow);
-      const int left = platform::kChunkyWidth - 2 - 2 * j;
-      for (int y = first; y <= last; ++y) {
-        std::uint8_t* pixel = image + y * platform::kChunkyWidth + left;
-        pixel[0] = h;
-        pixel[1] = h;
-      }
+      for (int y = first; y <= last; ++y) std::memcpy(column + y * platform::kChunkyWidth, &pair, 2);
     }
   }
 }
