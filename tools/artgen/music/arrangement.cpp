@@ -81,7 +81,7 @@ constexpr Voice kLead = MakeVoice(kLeadChannel, ShowInstrument::kLead, SampleVol
 constexpr Voice kBass = MakeVoice(kBassChannel, ShowInstrument::kPluckBass, SampleVolume(ShowInstrument::kPluckBass));
 constexpr Voice kPadLow = MakeVoice(kPadLowChannel, ShowInstrument::kPad, SampleVolume(ShowInstrument::kPad));
 constexpr Voice kPadHigh = MakeVoice(kPadHighChannel, ShowInstrument::kPad, SampleVolume(ShowInstrument::kPad));
-constexpr Voice kArp = MakeVoice(kArpChannel, ShowInstrument::kPluckBass, 20);
+constexpr Voice kArp = MakeVoice(kArpChannel, ShowInstrument::kPluckBass, 11);
 constexpr Voice kKick = MakeVoice(kKickChannel, ShowInstrument::kKick, SampleVolume(ShowInstrument::kKick));
 constexpr Voice kSnare = MakeVoice(kDrumChannel, ShowInstrument::kSnare, SampleVolume(ShowInstrument::kSnare));
 constexpr Voice kHat = MakeVoice(kDrumChannel, ShowInstrument::kHat, SampleVolume(ShowInstrument::kHat));
@@ -173,9 +173,9 @@ S3mPattern Intro() {
   S3mPattern pattern(kShowChannelCount);
   for (int bar = 0; bar < kBars; ++bar) {
     int row = bar * kBarRows;
-    Pads(pattern, kMainChords, bar, row, 18 + 4 * bar);
-    PlaceNote(pattern, row, kBass, kMainChords[bar].bass, 26 + 2 * bar);
-    ArpEighths(pattern, kMainChords, row, row + kBarRows, 12 + 4 * bar, 8 + 4 * bar);
+    Pads(pattern, kMainChords, bar, row, 10 + 2 * bar);
+    PlaceNote(pattern, row, kBass, kMainChords[bar].bass, 15 + bar);
+    ArpEighths(pattern, kMainChords, row, row + kBarRows, 7 + 2 * bar, 5 + 2 * bar);
   }
   return pattern;
 }
@@ -187,19 +187,19 @@ S3mPattern Build() {
   S3mPattern pattern(kShowChannelCount);
   PadsEveryBar(pattern, kMainChords, SampleVolume(ShowInstrument::kPad));
   PumpingBass(pattern, kMainChords, 0, kS3mRowsPerPattern);
-  ArpSixteenths(pattern, kMainChords, 0, kS3mRowsPerPattern, 20, 14);
+  ArpSixteenths(pattern, kMainChords, 0, kS3mRowsPerPattern, 11, 8);
   FourOnTheFloor(pattern, 0, kS3mRowsPerPattern);
-  for (int row = 34; row < 48; row += 4) PlaceNote(pattern, row, kHat, kDrumPitch, 20);
-  SnareRoll(pattern, {48, 52, 56, 58, 60, 61, 62, 63}, 20, 52);
+  for (int row = 34; row < 48; row += 4) PlaceNote(pattern, row, kHat, kDrumPitch, 11);
+  SnareRoll(pattern, {48, 52, 56, 58, 60, 61, 62, 63}, 11, 29);
   PlacePhrase(pattern, kLead, 60, kPickupPhrase);
   return pattern;
 }
 
 void FullBacking(S3mPattern& pattern, int first_row, int end_row) {
   PumpingBass(pattern, kMainChords, first_row, end_row);
-  ArpSixteenths(pattern, kMainChords, first_row, end_row, 22, 15);
+  ArpSixteenths(pattern, kMainChords, first_row, end_row, 12, 8);
   FourOnTheFloor(pattern, first_row, end_row);
-  Backbeat(pattern, first_row, end_row, 34);
+  Backbeat(pattern, first_row, end_row, 19);
 }
 
 S3mPattern Hook() {
@@ -216,9 +216,9 @@ S3mPattern Answer() {
   PadsEveryBar(pattern, kMainChords, SampleVolume(ShowInstrument::kPad));
   FullBacking(pattern, 0, 56);
   PumpingBass(pattern, kMainChords, 56, kS3mRowsPerPattern);
-  ArpSixteenths(pattern, kMainChords, 56, kS3mRowsPerPattern, 22, 15);
+  ArpSixteenths(pattern, kMainChords, 56, kS3mRowsPerPattern, 12, 8);
   FourOnTheFloor(pattern, 56, kS3mRowsPerPattern);
-  SnareRoll(pattern, {56, 57, 58, 59, 60, 61, 62, 63}, 28, 56);
+  SnareRoll(pattern, {56, 57, 58, 59, 60, 61, 62, 63}, 16, 32);
   PlacePhrase(pattern, kLead, 0, kAnswerPhrase);
   return pattern;
 }
@@ -227,11 +227,11 @@ S3mPattern Answer() {
 // the pads louder, the arpeggio in eighths and a slow line on the lead.
 S3mPattern Breakdown() {
   S3mPattern pattern(kShowChannelCount);
-  PadsEveryBar(pattern, kBreakdownChords, 36);
-  for (int bar = 0; bar < kBars; ++bar) PlaceNote(pattern, bar * kBarRows, kBass, kBreakdownChords[bar].bass, 36);
-  ArpEighths(pattern, kBreakdownChords, 0, kS3mRowsPerPattern, 22, 16);
+  PadsEveryBar(pattern, kBreakdownChords, 20);
+  for (int bar = 0; bar < kBars; ++bar) PlaceNote(pattern, bar * kBarRows, kBass, kBreakdownChords[bar].bass, 20);
+  ArpEighths(pattern, kBreakdownChords, 0, kS3mRowsPerPattern, 12, 9);
   Voice slow_lead = kLead;
-  slow_lead.volume = 30;
+  slow_lead.volume = 17;
   PlacePhrase(pattern, slow_lead, 0, kBreakdownPhrase);
   return pattern;
 }
@@ -245,7 +245,7 @@ S3mPattern Climax() {
   PadsEveryBar(pattern, kMainChords, SampleVolume(ShowInstrument::kPad));
   FullBacking(pattern, 0, kStopRow);
   Release(pattern, kStopRow, {kBassChannel, kPadLowChannel, kPadHighChannel, kArpChannel});
-  for (int i = 0; i < 4; ++i) PlaceNote(pattern, kStopRow + i, kSnare, kDrumPitch, 28 + 8 * i);
+  for (int i = 0; i < 4; ++i) PlaceNote(pattern, kStopRow + i, kSnare, kDrumPitch, 16 + 4 * i);
 
   // The accent, on the third bar's chord (C major).
   const Chord& accent = kMainChords[2];
@@ -255,11 +255,11 @@ S3mPattern Climax() {
   pattern.At(third_bar, kPadLowChannel) = S3mCell{};
   pattern.At(third_bar, kPadHighChannel) = S3mCell{};
   Kick(pattern, kAccentRow);
-  PlaceNote(pattern, kAccentRow, kSnare, kDrumPitch, 64);
-  PlaceNote(pattern, kAccentRow, kBass, accent.bass, 64);
-  PlaceNote(pattern, kAccentRow, kPadLow, accent.pad_low, 44);
-  PlaceNote(pattern, kAccentRow, kPadHigh, accent.pad_high, 44);
-  PlaceNote(pattern, kAccentRow, kArp, accent.arp[1], 40);
+  PlaceNote(pattern, kAccentRow, kSnare, kDrumPitch, 36);
+  PlaceNote(pattern, kAccentRow, kBass, accent.bass, 36);
+  PlaceNote(pattern, kAccentRow, kPadLow, accent.pad_low, 25);
+  PlaceNote(pattern, kAccentRow, kPadHigh, accent.pad_high, 25);
+  PlaceNote(pattern, kAccentRow, kArp, accent.arp[1], 22);
 
   FullBacking(pattern, kAccentRow + 1, kS3mRowsPerPattern);
   PlacePhrase(pattern, kLead, 0, kClimaxPhrase);
@@ -273,16 +273,16 @@ S3mPattern Climax() {
 S3mPattern Coda() {
   S3mPattern pattern(kShowChannelCount);
   Kick(pattern, 0);
-  PlaceNote(pattern, 0, kSnare, kDrumPitch, 60);
-  PlaceNote(pattern, 0, kBass, kAm.bass, 56);
-  PlaceNote(pattern, 0, kPadLow, kAm.pad_low, 40);
-  PlaceNote(pattern, 0, kPadHigh, kAm.pad_high, 40);
-  PlaceNote(pattern, 0, kArp, kAm.arp[0], 44);
+  PlaceNote(pattern, 0, kSnare, kDrumPitch, 34);
+  PlaceNote(pattern, 0, kBass, kAm.bass, 32);
+  PlaceNote(pattern, 0, kPadLow, kAm.pad_low, 22);
+  PlaceNote(pattern, 0, kPadHigh, kAm.pad_high, 22);
+  PlaceNote(pattern, 0, kArp, kAm.arp[0], 25);
   Voice closing_lead = kLead;
-  closing_lead.volume = 44;
+  closing_lead.volume = 25;
   PlacePhrase(pattern, closing_lead, 0, "A5:12");
-  PlaceVolume(pattern, 6, kLeadChannel, 32);
-  PlaceVolume(pattern, 9, kLeadChannel, 20);
+  PlaceVolume(pattern, 6, kLeadChannel, 18);
+  PlaceVolume(pattern, 9, kLeadChannel, 11);
   PlaceVolume(pattern, kCodaSlowRow, kLeadChannel, 0);
 
   struct CodaChord {
@@ -291,7 +291,7 @@ S3mPattern Coda() {
     int volume;
   };
   constexpr CodaChord kCodaChords[] = {
-      {12, &kF, 30}, {20, &kG, 27}, {28, &kAm, 24}, {36, &kF, 20}, {44, &kE, 16}, {52, &kAm, 12},
+      {12, &kF, 17}, {20, &kG, 15}, {28, &kAm, 13}, {36, &kF, 11}, {44, &kE, 9}, {52, &kAm, 7},
   };
   constexpr int kSilentRow = 60;
   // Slide 2 a tick: at 64 ticks a row a pluck fades within the row.
@@ -303,13 +303,13 @@ S3mPattern Coda() {
     PlaceNote(pattern, entry.row, kBass, entry.chord->bass, entry.volume);
     for (int i = 0; i < 4; ++i) {
       int row = entry.row + 1 + 2 * i;
-      PlaceNote(pattern, row, kArp, entry.chord->arp[kPluckOrder[i]], entry.volume + 4);
+      PlaceNote(pattern, row, kArp, entry.chord->arp[kPluckOrder[i]], entry.volume + 2);
       PlaceCommand(pattern, row, kArpChannel, 'D', kPluckFade);
     }
   }
-  PlaceVolume(pattern, 56, kPadLowChannel, 8);
-  PlaceVolume(pattern, 56, kPadHighChannel, 8);
-  PlaceVolume(pattern, 56, kBassChannel, 8);
+  PlaceVolume(pattern, 56, kPadLowChannel, 5);
+  PlaceVolume(pattern, 56, kPadHighChannel, 5);
+  PlaceVolume(pattern, 56, kBassChannel, 5);
   Release(pattern, kSilentRow, {kBassChannel, kPadLowChannel, kPadHighChannel});
   PlaceCommand(pattern, kCodaSlowRow, kKickChannel, 'A', kCodaSpeed);
   return pattern;

@@ -10,6 +10,11 @@ namespace {
 // Samples are scaled to this much of full scale: the top step is left free
 // so that rounding never reaches the clamp.
 constexpr double kPeakFraction = 0.98;
+// The kick always plays at volume 64 (its channel's volume lights the show's
+// glows), so its place in the mix is set by its recording level: the same
+// 9/16 that the other instruments' volumes were lowered by. That still leaves
+// some 70 steps for its peak.
+constexpr double kKickPeakFraction = kPeakFraction * 9.0 / 16.0;
 
 std::uint32_t C2SpeedForCycle(int samples_per_cycle) {
   return static_cast<std::uint32_t>(std::floor(kMiddleCHz * samples_per_cycle + 0.5));
@@ -74,10 +79,11 @@ S3mSample LoopedSample(const char* name, std::vector<double> signal, int loop_be
   return sample;
 }
 
-S3mSample OneShotSample(const char* name, std::vector<double> signal, int rate_hz, std::uint8_t volume) {
+S3mSample OneShotSample(const char* name, std::vector<double> signal, int rate_hz, std::uint8_t volume,
+                        double peak_fraction = kPeakFraction) {
   S3mSample sample;
   sample.name = name;
-  sample.data = ToUnsigned8(signal, kPeakFraction);
+  sample.data = ToUnsigned8(signal, peak_fraction);
   sample.volume = volume;
   sample.c2_speed = static_cast<std::uint32_t>(rate_hz);
   return sample;
@@ -170,7 +176,7 @@ S3mSample SynthesizeKick() {
     double click = click_filter.Process(noise.Next()) * 0.5 * click_left * click_left;
     signal[static_cast<std::size_t>(n)] = SoftClip(1.8 * (body + click)) * SmoothStep(n / 6.0);
   }
-  return OneShotSample("kick", signal, kKickRateHz, SampleVolume(ShowInstrument::kKick));
+  return OneShotSample("kick", signal, kKickRateHz, SampleVolume(ShowInstrument::kKick), kKickPeakFraction);
 }
 
 S3mSample SynthesizeSnare() {

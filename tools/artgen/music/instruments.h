@@ -26,15 +26,19 @@ constexpr std::uint8_t InstrumentNumber(ShowInstrument instrument) {
   return static_cast<std::uint8_t>(instrument);
 }
 
-// The volume each sample plays at when a note names none.
+// The volume each sample plays at when a note names none. The card sums the
+// seven channels with no headroom and clips once, so the volumes here and in
+// the patterns are set for the whole mix to peak below full scale. The kick
+// is the exception: the show's glows read its channel's volume, so it plays
+// at 64 and is recorded softer instead (SynthesizeKick).
 constexpr std::uint8_t SampleVolume(ShowInstrument instrument) {
   switch (instrument) {
-    case ShowInstrument::kPluckBass: return 44;
-    case ShowInstrument::kLead: return 36;
-    case ShowInstrument::kPad: return 32;
+    case ShowInstrument::kPluckBass: return 25;
+    case ShowInstrument::kLead: return 20;
+    case ShowInstrument::kPad: return 18;
     case ShowInstrument::kKick: return 64;
-    case ShowInstrument::kSnare: return 60;
-    case ShowInstrument::kHat: return 36;
+    case ShowInstrument::kSnare: return 34;
+    case ShowInstrument::kHat: return 20;
   }
   return 64;
 }
