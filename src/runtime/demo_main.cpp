@@ -1,9 +1,13 @@
 #include "runtime/demo_main.h"
 
 #include "display/display_mode.h"
+#include "display/palette.h"
+#include "display/pixel_access.h"
+#include "geometry/trig_tables.h"
 #include "platform/dos.h"
 #include "player/card_settings.h"
 #include "player/load_module.h"
+#include "player/player.h"
 #include "player/ultrasnd.h"
 #include "precalc/math_error.h"
 #include "precalc/random.h"
@@ -11,8 +15,19 @@
 #include "runtime/builtin_data.h"
 #include "runtime/demo_exit.h"
 #include "runtime/keyboard_monitor.h"
+#include "runtime/music_position.h"
 #include "runtime/table_store.h"
 #include "runtime/temp_module.h"
+#include "scenes/bump_picture_scene.h"
+#include "scenes/glowing_balls_scene.h"
+#include "scenes/interference_relief_scene.h"
+#include "scenes/mapped_objects_scene.h"
+#include "scenes/opening_setup.h"
+#include "scenes/petal_scene.h"
+#include "scenes/ripple_relief_scene.h"
+#include "scenes/scene_clock.h"
+#include "scenes/sweep_angle.h"
+#include "scenes/tunnel_scene.h"
 
 namespace prism::runtime {
 
@@ -27,12 +42,20 @@ namespace {
 
 void DemoMain() {
   // 1. The subsystems.
+  geometry::BuildTrigTables();
   display::InitDisplayPages();
   InitTableStore();
   precalc::InstallMathErrorReport();
-  // The generator's state as a freshly loaded program has it, so that a
-  // machine that runs the program again draws the same plasma and scenes.
+  // The state a freshly loaded program has, so that a machine that runs the
+  // program again draws the same plasma and paces the same scenes.
   precalc::RandSeed = 0;
+  RowChangeCount = 0;
+  LastRowSeen = 0;
+  display::WorkPalette.fill(0);
+  display::SecondPalette.fill(0);
+  display::PixelBase = 0;
+  scenes::SceneClock = 0;
+  scenes::SweepAngle = 0;
 
   // 2.
   platform::DosWriteText("\r\n");
@@ -76,6 +99,22 @@ void DemoMain() {
 
   // 12.
   display::SetDisplayMode();
+
+  // 13. Prepares the first picture before the music starts.
+  scenes::OpeningSetup();
+
+  // 14. Amplification by channel count, spread 36, the PC timer.
+  player::StartPlayback(255, 36, 0);
+
+  // 15. Each scene runs until it decides to end; none of them returns
+  // through here when Escape is pressed.
+  scenes::MappedObjectsScene();
+  scenes::RippleReliefScene();
+  scenes::InterferenceScene();
+  scenes::TunnelScene();
+  scenes::BumpZoomScene();
+  scenes::PetalScene();
+  scenes::GlowBallScene();
 
   // 16.
   DemoExit();

@@ -26,6 +26,19 @@ namespace fs = std::filesystem;
 struct Observer : platform::DisplaySink {
   std::vector<std::string> events;
   bool press_escape_at_graphics = false;
+  // Every flipped frame folded into one hash, to compare whole runs.
+  bool hash_frames = false;
+  std::uint64_t frame_hash = 0xCBF29CE484222325ull;
+  int flips = 0;
+
+  std::vector<std::uint64_t> per_flip;
+  bool WantsFlips() const override { return hash_frames; }
+  void OnFlip(const platform::ScanFrame& frame) override {
+    ++flips;
+    per_flip.push_back(frame_hash);
+    for (std::uint8_t byte : frame.indexed) frame_hash = (frame_hash ^ byte) * 0x100000001B3ull;
+    for (std::uint8_t byte : frame.dac) frame_hash = (frame_hash ^ byte) * 0x100000001B3ull;
+  }
 
   void OnModeSet(std::uint8_t mode) override {
     const bool ours = platform::DosGetVector(kKeyboardVector) == &KeyboardInterrupt;
@@ -48,9 +61,23 @@ class DemoSequenceTest : public MachineTest {
   platform::InterruptHandler bios_vector_ = nullptr;
 };
 
-TEST_F(DemoSequenceTest, StartUpAndExitRunInTheirOrder) {
+std::uint64_t HashAudio(const std::vector<platform::AudioChunk>& chunks) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (const auto& chunk : chunks) {
+    hash = (hash ^ chunk.rate_hz) * 0x100000001B3ull;
+    for (std::int16_t sample : chunk.frames) hash = (hash ^ static_cast<std::uint16_t>(sample)) * 0x100000001B3ull;
+  }
+  return hash;
+}
+
+TEST_F(DemoSequenceTest, WholeShowRunsInOrderAndAgainAlike) {
   Observer observer;
+  observer.hash_frames = true;
+  const auto bios_timer = platform::DosGetVector(0x08);
   EXPECT_EQ(Run(DefaultSettings(), observer), 0);
+  const std::uint64_t audio = HashAudio(TheMachine().Audio().Take());
+  const platform::Ticks show_length = TheMachine().Now();
+  EXPECT_EQ(platform::DosGetVector(0x08), bios_timer);
   const std::vector<std::string> expected = {
       "\n", "Calculating:", "\u25A0", "\u25A0", "\u25A0", "\u25A0", "\u25A0", "\u25A0", "\u25A0", "\u25A0",
       // The mode set clears the text screen: the terminal starts a new line.
@@ -64,6 +91,22 @@ TEST_F(DemoSequenceTest, StartUpAndExitRunInTheirOrder) {
   EXPECT_EQ(TheMachine().Xms().handle_count(), 0u);
   EXPECT_FALSE(TheMachine().Video().graphics());
   EXPECT_FALSE(fs::exists(directory() / "C.s"));
+  // The seven scenes pace themselves by the music: the show lasts its
+  // thirteen order positions of 6.4 seconds and a little of the last.
+  EXPECT_GT(show_length, platform::Ticks{platform::kPitInputHz} * 83);
+  EXPECT_LT(show_length, platform::Ticks{platform::kPitInputHz} * 86);
+
+  // Virtual time is deterministic: the same frames and the same samples.
+  Observer again;
+  again.hash_frames = true;
+  EXPECT_EQ(Run(DefaultSettings(), again), 0);
+  EXPECT_EQ(again.flips, observer.flips);
+  EXPECT_EQ(again.frame_hash, observer.frame_hash);
+  for (std::size_t i = 0; i < std::min(again.per_flip.size(), observer.per_flip.size()); ++i) {
+    if (again.per_flip[i] != observer.per_flip[i]) { ADD_FAILURE() << "first differing flip " << i; break; }
+  }
+  EXPECT_EQ(HashAudio(TheMachine().Audio().Take()), audio);
+  EXPECT_EQ(TheMachine().Now(), show_length);
 }
 
 struct XmsCase {
@@ -79,6 +122,8 @@ TEST_P(DemoXmsTest, ExtendedMemoryCheck) {
   settings.xms_free_kb = GetParam().free_kb;
   settings.xms_largest_block_kb = GetParam().largest_kb;
   Observer observer;
+  // A show that goes on is left at its first look at the keyboard.
+  observer.press_escape_at_graphics = true;
   EXPECT_EQ(Run(settings, observer), 0);
   ASSERT_GE(observer.events.size(), 2u);
   EXPECT_EQ(observer.events[0], "\n");
