@@ -308,6 +308,7 @@ void RowTick() {
   }
   if (Player.BreakGuard != 0) --Player.BreakGuard;
 
+  const std::uint8_t loop_count = Player.LoopCount;
   DecodeRow(order, row);
   Player.RowCounter = row;
   Player.LastRowStarted = row;
@@ -315,7 +316,7 @@ void RowTick() {
   for (std::uint8_t c = 0; c < channels; ++c) RowStart(c);
   if (row_start_observer != nullptr) {
     const std::uint8_t pattern = order < kMaxOrders ? Song.OrderList[order] : 0;
-    row_start_observer(RowStartEvent{order, pattern, row, delay_repeat});
+    row_start_observer(RowStartEvent{order, pattern, row, delay_repeat, loop_count});
   }
   Player.RowCounter += 1;
 }

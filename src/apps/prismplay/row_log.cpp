@@ -22,7 +22,7 @@ void LogRow(const player::RowStartEvent& event) {
   row.row = event.row;
   row.speed = player::Player.Speed;
   row.tempo = player::Player.Tempo;
-  row.loop_count = player::Player.LoopCount;
+  row.loop_count = event.loop_count;
   row.delay_repeat = event.delay_repeat;
   ++written;
 }
