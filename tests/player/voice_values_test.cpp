@@ -10,6 +10,7 @@
 #include "player/pitch_tables.h"
 #include "player/player_state.h"
 #include "player/song_header.h"
+#include "player/voice_passes.h"
 #include "player/voice_tick.h"
 #include "playback_fixture.h"
 
@@ -200,6 +201,29 @@ TEST_F(VoiceValues, AutoVibratoSweepsInAndIsHeardOnThisTickOnly) {
   // 256 x 8 = 2,048, scaled by the sweep 1/4, 2/4, 3/4, then whole: >> 8.
   EXPECT_EQ(delta, (std::vector<int>{2, 4, 6, 8, 8, 8}));
   EXPECT_EQ(ch().AutoVibSweepPos, kSweepFinished);
+}
+
+}  // namespace
+}  // namespace prism::player::testing
+
+namespace prism::player::testing {
+namespace {
+
+TEST(VoiceControl, LoopKindsStartTheirVoicesAndNeverArmTheVoiceInterrupt) {
+  struct Case {
+    std::uint8_t loop_kind;
+    std::uint8_t width;
+    std::uint8_t control;
+  };
+  // Kind 3 (both XM loop bits) loops as ping-pong; 16-bit data kept as
+  // 8-bit (width 2) plays as 8-bit.
+  const Case cases[] = {{0, 0, 0x00}, {1, 0, 0x08}, {2, 0, 0x18}, {3, 0, 0x18},
+                        {0, 1, 0x04}, {1, 1, 0x0C}, {3, 1, 0x1C}, {1, 2, 0x08}};
+  for (const Case& c : cases) {
+    const std::uint8_t control = StartVoiceControl(c.loop_kind, c.width);
+    EXPECT_EQ(control, c.control) << int{c.loop_kind} << " " << int{c.width};
+    EXPECT_EQ(control & 0x20, 0);
+  }
 }
 
 }  // namespace
