@@ -79,15 +79,17 @@ def rows_of(output):
         if len(parts) != 6:
             continue
         seconds, order, pattern, row, speed, tempo = parts
-        rows.append((float(seconds), int(order), int(row), int(speed), int(tempo)))
+        rows.append((float(seconds), int(order), int(pattern), int(row), int(speed), int(tempo)))
     return rows
 
 
-def sequence(rows):
-    """Order, row and speed of each row, consecutive repeats taken once."""
+def sequence(rows, by_pattern=False):
+    """Order (or pattern), row and speed of each row, consecutive repeats
+    taken once. By pattern, a song whose order list lost its skip markers
+    (S3M keeps only real orders) still lines up."""
     seq = []
-    for _, order, row, speed, _ in rows:
-        item = (order, row, speed)
+    for _, order, pattern, row, speed, _ in rows:
+        item = (pattern if by_pattern else order, row, speed)
         if not seq or seq[-1] != item:
             seq.append(item)
     return seq
@@ -138,23 +140,26 @@ def main():
             continue
         pr, orr, xr = rows_of(p.stdout), rows_of(o.stdout), rows_of(x.stdout)
         ps, os_, xs = sequence(pr), sequence(orr), sequence(xr)
-        po, px, ox = ps == os_, ps == xs, os_ == xs
-        totals["po"] += po
-        totals["px"] += px
-        totals["ox"] += ox
-        reference = os_ if ox or not px else xs
+        pp, op, xp = sequence(pr, True), sequence(orr, True), sequence(xr, True)
+        agree = lambda a, b, ap, bp: "yes" if a == b else ("patterns" if ap == bp else "no")
+        po, px, ox = agree(ps, os_, pp, op), agree(ps, xs, pp, xp), agree(os_, xs, op, xp)
+        totals["po"] += po != "no"
+        totals["px"] += px != "no"
+        totals["ox"] += ox != "no"
+        reference = os_ if ox != "no" or px == "no" else xs
         at = first_difference(ps, reference)
-        yes = lambda b: "yes" if b else "no"
+        yes = lambda b: b
         last = lambda r: f"{r[-1][0]:.1f}" if r else "-"
         print(f"| {package} | {path.name} | {len(ps)}/{len(os_)}/{len(xs)} | {yes(po)} | {yes(px)} | {yes(ox)} | "
-              f"{describe(ps, at) if not (po and px) else '-'} | {last(pr)}/{last(orr)}/{last(xr)} |")
-        if not (po and px):
+              f"{describe(ps, at) if (po, px) != ('yes', 'yes') else '-'} | {last(pr)}/{last(orr)}/{last(xr)} |")
+        if (po, px) != ("yes", "yes"):
             lo = max(0, (at or 0) - 3)
             details.append(f"== {package} {path}\n  prismplay: {ps[lo:lo + 8]}\n  openmpt:   {os_[lo:lo + 8]}\n"
                            f"  xmp:       {xs[lo:lo + 8]}\n")
     print()
     print(f"{totals['files']} files: prismplay = libopenmpt on {totals['po']}, prismplay = libxmp on {totals['px']}, "
-          f"libopenmpt = libxmp on {totals['ox']}, prismplay load failures {totals['p_fail']}")
+          f"libopenmpt = libxmp on {totals['ox']} (counting agreement by pattern), "
+          f"prismplay load failures {totals['p_fail']}")
     if args.details:
         pathlib.Path(args.details).write_text("".join(details))
 
