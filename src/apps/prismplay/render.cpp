@@ -96,6 +96,9 @@ int RenderInVirtualTime(const PlayOptions& options) {
       }
       if (options.rows && !row.delay_repeat) PrintRow(row);
     }
+    // A song that speed 0 has frozen starts no more rows, yet counts as
+    // ended (its loop count is 255): stop at once rather than at the cap.
+    if (!options.seconds && player::GetLoopCount() >= options.loops) looped = true;
     {
       platform::MachineLock lock(machine);
       converted.clear();
