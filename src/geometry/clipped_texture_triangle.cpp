@@ -90,6 +90,22 @@ Polygon ClipAgainst(const Polygon& in, const Boundary& b) {
 
 bool OnScreen(std::int16_t x, std::int16_t y) { return x >= 0 && x <= kLastColumn && y >= 0 && y <= kLastRow; }
 
+// Most of the ball's faces lie wholly off the screen. Those that lie beyond
+// the left or the right edge come out of the first two passes with no
+// corner; one whose columns are all on the screen passes those unchanged,
+// and is gone after the third or fourth if it lies wholly above or below.
+// Only those cases are taken early: after a cut in x, a crossing's y comes
+// from 16-bit arithmetic that can wrap, and the passes must decide.
+bool ClipsToNothing(std::int16_t xa, std::int16_t ya, std::int16_t xb, std::int16_t yb, std::int16_t xc,
+                    std::int16_t yc) {
+  if (xa < 0 && xb < 0 && xc < 0) return true;
+  if (xa > kLastColumn && xb > kLastColumn && xc > kLastColumn) return true;
+  const bool columns_on_screen = xa >= 0 && xa <= kLastColumn && xb >= 0 && xb <= kLastColumn && xc >= 0 &&
+                                 xc <= kLastColumn;
+  if (!columns_on_screen) return false;
+  return (ya < 0 && yb < 0 && yc < 0) || (ya > kLastRow && yb > kLastRow && yc > kLastRow);
+}
+
 }  // namespace
 
 void ClippedTextureTriangle(std::int16_t xa, std::int16_t ya, std::int16_t xb, std::int16_t yb, std::int16_t xc,
@@ -101,6 +117,8 @@ void ClippedTextureTriangle(std::int16_t xa, std::int16_t ya, std::int16_t xb, s
     FillTexturedTriangle(xa, ya, xb, yb, xc, yc, va, ua, vb, ub, vc, uc, destination);
     return;
   }
+
+  if (ClipsToNothing(xa, ya, xb, yb, xc, yc)) return;
 
   Polygon polygon;
   polygon.corner[0] = {xa, ya, ua, va};

@@ -66,15 +66,16 @@ void DrawSpan(std::int16_t row, const Edge& left, const Edge& right, std::int16_
     x0 = 0;
   }
   if (x1 > kLastColumn) x1 = kLastColumn;
-  // Both blocks are whole segments and every index is a 16-bit offset, so
-  // no access can leave them; plain pointers keep the byte stores from
-  // making the compiler fetch the blocks' addresses again for every pixel.
+  if (x0 > x1) return;
+  // The texture is a whole segment indexed by 16-bit offsets. The span lies
+  // in rows 0 to 199 and columns 0 to 319 now, so its pixel offsets stay
+  // below 64,000 and need no wrap-around.
   const std::uint8_t* texels = texture.data();
-  std::uint8_t* pixels = destination.data();
-  std::uint16_t at = static_cast<std::uint16_t>(row * platform::kChunkyWidth + x0);
-  for (std::int16_t x = x0; x <= x1; ++x) {
+  std::uint8_t* pixel = destination.data() + row * platform::kChunkyWidth + x0;
+  const int count = x1 - x0 + 1;
+  for (int j = 0; j < count; ++j) {
     const std::uint16_t texel = static_cast<std::uint16_t>((v & 0xFF00u) | (u >> 8));
-    pixels[at++] = texels[texel];
+    pixel[j] = texels[texel];
     u = static_cast<std::uint16_t>(u + du);
     v = static_cast<std::uint16_t>(v + dv);
   }
@@ -134,10 +135,12 @@ void FillTexturedTriangle(std::int16_t xa, std::int16_t ya, std::int16_t xb, std
   const std::int16_t long_rows = Add16(Sub16(d.y, t.y), 1);
   const std::int16_t lower_rows = Add16(Sub16(d.y, m.y), 1);
   if (upper_rows == 0 || long_rows == 0 || lower_rows == 0) return;
-  Edge short_edge = StartEdge(t, m, upper_rows);
-  Edge long_edge = StartEdge(t, d, long_rows);
-  Edge& left = middle_is_left ? short_edge : long_edge;
-  Edge& right = middle_is_left ? long_edge : short_edge;
+  // The edges are held by side, as values: the byte stores of a span could
+  // otherwise alias them, and every row would reload them from memory.
+  const Edge short_edge = StartEdge(t, m, upper_rows);
+  const Edge long_edge = StartEdge(t, d, long_rows);
+  Edge left = middle_is_left ? short_edge : long_edge;
+  Edge right = middle_is_left ? long_edge : short_edge;
 
   // Upper half, rows T to M.
   for (std::int16_t row = t.y;; row = Add16(row, 1)) {
@@ -149,11 +152,11 @@ void FillTexturedTriangle(std::int16_t xa, std::int16_t ya, std::int16_t xb, std
 
   // Lower half, rows M to D: the middle row is drawn a second time.
   if (middle_is_left) {
-    short_edge = StartEdge(m, d, lower_rows);
-    long_edge.StepBack();
+    left = StartEdge(m, d, lower_rows);
+    right.StepBack();
   } else {
-    long_edge.StepBack();
-    short_edge.dx = EdgeStep(m.x, d.x, kOne10_6, lower_rows);
+    left.StepBack();
+    right.dx = EdgeStep(m.x, d.x, kOne10_6, lower_rows);
   }
   for (std::int16_t row = m.y;; row = Add16(row, 1)) {
     DrawSpan(row, left, right, du, dv, texture, destination);

@@ -7,6 +7,9 @@ namespace prism::geometry {
 
 namespace {
 constexpr std::int32_t kProjectionDivisor = -256;
+
+// The scale BuildTrigTables makes the tables with.
+constexpr std::int16_t kTablesTrigScale = 1'000;
 }  // namespace
 
 ProjectedPoint ProjectPoint(std::int16_t x, std::int16_t y, std::int16_t z, std::int16_t cx, std::int16_t cy,
@@ -15,7 +18,10 @@ ProjectedPoint ProjectPoint(std::int16_t x, std::int16_t y, std::int16_t z, std:
   b = TableAngle(b, kTrigTableEntries);
   c = TableAngle(c, kTrigTableEntries);
   const RotationTrig trig{SinTable[a], CosTable[a], SinTable[b], CosTable[b], SinTable[c], CosTable[c]};
-  const RotatedPoint p = RotatePoint(x, y, z, trig, TrigScale);
+  // The divisions by the usual scale are by a constant, which the compiler
+  // turns into multiplications with the same truncated quotients.
+  const RotatedPoint p = TrigScale == kTablesTrigScale ? RotatePoint(x, y, z, trig, kTablesTrigScale)
+                                                       : RotatePoint(x, y, z, trig, TrigScale);
   return {ProjectCoordinate(cx, p.x3, scale, kProjectionDivisor),
           ProjectCoordinate(cy, p.y2, scale, kProjectionDivisor), p.z3};
 }

@@ -10,36 +10,34 @@ namespace prism::geometry {
 
 namespace {
 
-// Rows 0 to 200 below the top corner, and offsets for columns 0 to 320 of a
-// span.
+// Faces span rows 0 to 200 below the top corner, and a row's texel offsets
+// columns 0 to 320.
 constexpr std::uint16_t kEdgeRows = 201;
 constexpr std::uint16_t kRowOffsetEntries = 321;
 constexpr std::uint32_t kLastColumn = platform::kChunkyWidth - 1;
 constexpr std::int32_t kOne8_8 = 256;
 
-// x, u and v of one edge per row, each value x 256.
-struct EdgeTable {
-  std::array<std::int32_t, kEdgeRows> x, u, v;
+// x, u and v of an edge on one row, or their steps from a row to the next,
+// each value x 256.
+struct EdgePoint {
+  std::int32_t x, u, v;
 };
 
-void StartEdge(EdgeTable& edge, const TriangleCorner& p) {
-  edge.x[0] = std::int32_t{p.x} * kOne8_8;
-  edge.u[0] = std::int32_t{p.u} * kOne8_8;
-  edge.v[0] = std::int32_t{p.v} * kOne8_8;
+EdgePoint StartOf(const TriangleCorner& p) {
+  return {std::int32_t{p.x} * kOne8_8, std::int32_t{p.u} * kOne8_8, std::int32_t{p.v} * kOne8_8};
 }
 
-// Rows first_row + 1 to last_row step from p toward q over `rows` rows.
-// Called only when rows > 0: a horizontal edge has no step to divide out.
-void StepEdge(EdgeTable& edge, std::uint16_t first_row, std::uint16_t last_row, const TriangleCorner& p,
-              const TriangleCorner& q, std::int32_t rows) {
-  const std::int32_t dx = ((std::int32_t{q.x} - p.x) * kOne8_8) / rows;
-  const std::int32_t du = ((std::int32_t{q.u} - p.u) * kOne8_8) / rows;
-  const std::int32_t dv = ((std::int32_t{q.v} - p.v) * kOne8_8) / rows;
-  for (std::uint16_t k = first_row + 1; k <= last_row; ++k) {
-    edge.x[k] = Add32(edge.x[k - 1], dx);
-    edge.u[k] = Add32(edge.u[k - 1], du);
-    edge.v[k] = Add32(edge.v[k - 1], dv);
-  }
+// The step per row from p toward q over `rows` rows. Called only when
+// rows > 0: a horizontal edge has no step to divide out.
+EdgePoint StepOf(const TriangleCorner& p, const TriangleCorner& q, std::int32_t rows) {
+  return {((std::int32_t{q.x} - p.x) * kOne8_8) / rows, ((std::int32_t{q.u} - p.u) * kOne8_8) / rows,
+          ((std::int32_t{q.v} - p.v) * kOne8_8) / rows};
+}
+
+// `times` steps on from `at`, wrapping like the 32-bit sums of one step a
+// row.
+EdgePoint Stepped(const EdgePoint& at, const EdgePoint& step, std::int32_t times) {
+  return {Add32(at.x, Mul32(step.x, times)), Add32(at.u, Mul32(step.u, times)), Add32(at.v, Mul32(step.v, times))};
 }
 
 // The texel offset of an 8.8 position: row v div 256, column u div 256,
@@ -57,7 +55,7 @@ bool AboveUnsigned(const TriangleCorner& p, const TriangleCorner& q) {
 void TextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const platform::Segment& texture,
                      platform::ChunkyBuffer& destination) {
   // Sort top to bottom comparing y as unsigned words: a corner above row 0
-  // sorts last, and the face then comes out taller than the tables.
+  // sorts last, and the face then comes out taller than 200 rows.
   for (int pass = 0; pass < 2; ++pass) {
     if (AboveUnsigned(c, b)) std::swap(c, b);
     if (AboveUnsigned(b, a)) std::swap(b, a);
@@ -69,62 +67,75 @@ void TextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const
   const std::uint16_t middle = static_cast<std::uint16_t>(b.y - a.y);
   if (height >= kEdgeRows) return;
 
-  // The long edge runs A to C, the short edge A to B and then B to C.
-  EdgeTable long_edge;
-  EdgeTable short_edge;
-  StartEdge(long_edge, a);
-  if (height > 0) StepEdge(long_edge, 0, height, a, c, height);
-  StartEdge(short_edge, middle == 0 ? b : a);
-  if (middle > 0) StepEdge(short_edge, 0, middle, a, b, middle);
-  if (height > middle) StepEdge(short_edge, middle, height, b, c, height - middle);
+  // The long edge runs A to C, the short edge A to B and then B to C. Each
+  // is stepped row by row as the draw goes down, with its value at the
+  // middle row worked out first.
+  const EdgePoint long_step = height > 0 ? StepOf(a, c, height) : EdgePoint{};
+  const EdgePoint upper_step = middle > 0 ? StepOf(a, b, middle) : EdgePoint{};
+  const EdgePoint lower_step = height > middle ? StepOf(b, c, height - middle) : EdgePoint{};
+  const EdgePoint long_top = StartOf(a);
+  const EdgePoint short_top = middle == 0 ? StartOf(b) : StartOf(a);
+  const EdgePoint long_middle = Stepped(long_top, long_step, middle);
+  const EdgePoint short_middle = Stepped(short_top, upper_step, middle);
 
   // The middle row is the widest; it decides which edge is on the left,
   // comparing the 8.8 x values as unsigned numbers.
-  const bool long_is_left =
-      static_cast<std::uint32_t>(long_edge.x[middle]) < static_cast<std::uint32_t>(short_edge.x[middle]);
-  const EdgeTable& left = long_is_left ? long_edge : short_edge;
-  const EdgeTable& right = long_is_left ? short_edge : long_edge;
+  const bool long_is_left = static_cast<std::uint32_t>(long_middle.x) < static_cast<std::uint32_t>(short_middle.x);
+  const EdgePoint& left_middle = long_is_left ? long_middle : short_middle;
+  const EdgePoint& right_middle = long_is_left ? short_middle : long_middle;
 
   // The texture gradients along a row, from the middle row. The divisor is
   // the 8.8 width plus one, so that the last texel of a span stays inside
   // the span's texel range.
-  const std::int32_t width = right.x[middle] / kOne8_8 - left.x[middle] / kOne8_8;
-  const std::int32_t divisor = Add32(Sub32(right.x[middle], left.x[middle]), 1);
+  const std::int32_t width = right_middle.x / kOne8_8 - left_middle.x / kOne8_8;
+  const std::int32_t divisor = Add32(Sub32(right_middle.x, left_middle.x), 1);
   if (divisor <= 0 || width >= kRowOffsetEntries) return;
-  const std::int32_t du = Mul32(Sub32(right.u[middle], left.u[middle]), kOne8_8) / divisor;
-  const std::int32_t dv = Mul32(Sub32(right.v[middle], left.v[middle]), kOne8_8) / divisor;
+  const std::int32_t du = Mul32(Sub32(right_middle.u, left_middle.u), kOne8_8) / divisor;
+  const std::int32_t dv = Mul32(Sub32(right_middle.v, left_middle.v), kOne8_8) / divisor;
 
-  // Every entry is filled, not only the middle row's width: a span one or
-  // two pixels wider than that row reads entries past it.
+  // The texel offsets along a row from the middle row's left end. A span
+  // reads them from entry 0 to its own width, and spans of other rows can be
+  // a pixel or two wider than the middle row; so entries are added as the
+  // spans reach them, as far as the widest one drawn and never further.
+  // Filling all 321 for every face cost more than drawing the flat object's
+  // small faces.
   std::array<std::uint16_t, kRowOffsetEntries> row_offset;
-  std::int32_t u = left.u[middle];
-  std::int32_t v = left.v[middle];
-  const std::uint16_t base = TexelOffset(u, v);
-  for (std::uint16_t j = 0; j < kRowOffsetEntries; ++j) {
-    row_offset[j] = static_cast<std::uint16_t>(TexelOffset(u, v) - base);
-    u = Add32(u, du);
-    v = Add32(v, dv);
-  }
+  std::uint32_t offsets_filled = 0;
+  std::int32_t offset_u = left_middle.u;
+  std::int32_t offset_v = left_middle.v;
+  const std::uint16_t base = TexelOffset(offset_u, offset_v);
 
-  // Both blocks are whole segments indexed by 16-bit offsets; plain
-  // pointers keep the byte stores from reloading the blocks' addresses.
+  // The texture is a whole segment indexed by 16-bit offsets. A drawn span
+  // lies in rows 0 to 199 and columns 0 to 319, so its pixel offsets stay
+  // below 64,000 and need no wrap-around.
   const std::uint8_t* texels = texture.data();
-  std::uint8_t* pixels = destination.data();
+  EdgePoint long_at = long_top;
+  EdgePoint short_at = short_top;
   for (std::uint16_t k = 0; k <= height; ++k) {
+    const EdgePoint& left = long_is_left ? long_at : short_at;
+    const EdgePoint& right = long_is_left ? short_at : long_at;
     const std::int16_t row = Add16(a.y, static_cast<std::int16_t>(k));
-    if (row < 0 || row >= platform::kChunkyHeight) continue;
-    const std::uint16_t start_texel = TexelOffset(left.u[k], left.v[k]);
     // Shifted as unsigned numbers: an edge left of column 0 gives a huge
-    // start and the whole span is skipped; a right end past the screen
-    // stops at its last column.
-    const std::uint32_t xl = static_cast<std::uint32_t>(left.x[k]) >> 8;
-    std::uint32_t xr = static_cast<std::uint32_t>(right.x[k]) >> 8;
-    if (xr > kLastColumn) xr = kLastColumn;
-    const std::uint16_t row_start = static_cast<std::uint16_t>(row * platform::kChunkyWidth);
-    for (std::uint32_t x = xl; x <= xr; ++x) {
-      const std::uint16_t texel = static_cast<std::uint16_t>(start_texel + row_offset[x - xl]);
-      pixels[static_cast<std::uint16_t>(row_start + x)] = texels[texel];
+    // first column and the whole span is skipped; a right end past the
+    // screen stops at its last column.
+    const std::uint32_t first = static_cast<std::uint32_t>(left.x) >> 8;
+    std::uint32_t last = static_cast<std::uint32_t>(right.x) >> 8;
+    if (last > kLastColumn) last = kLastColumn;
+    if (row >= 0 && row < platform::kChunkyHeight && first <= last) {
+      const std::uint32_t span_width = last - first;
+      for (; offsets_filled <= span_width; ++offsets_filled) {
+        row_offset[offsets_filled] = static_cast<std::uint16_t>(TexelOffset(offset_u, offset_v) - base);
+        offset_u = Add32(offset_u, du);
+        offset_v = Add32(offset_v, dv);
+      }
+      const std::uint16_t start_texel = TexelOffset(left.u, left.v);
+      std::uint8_t* pixel = destination.data() + row * platform::kChunkyWidth + first;
+      for (std::uint32_t j = 0; j <= span_width; ++j) {
+        pixel[j] = texels[static_cast<std::uint16_t>(start_texel + row_offset[j])];
+      }
     }
+    long_at = Stepped(long_at, long_step, 1);
+    short_at = Stepped(short_at, k < middle ? upper_step : lower_step, 1);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "geometry/vertex_transform.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "geometry/object3d.h"
 #include "geometry/rotation.h"
@@ -15,6 +16,9 @@ std::int16_t TrigScale = 1'000;
 namespace {
 // Not ProjectPoint's -256: the objects come out a little larger.
 constexpr std::int32_t kObjectProjectionDivisor = -255;
+
+// The scale the stored tables were made with.
+constexpr std::int16_t kTablesTrigScale = 1'000;
 }  // namespace
 
 void TransformVertices(std::span<const std::uint8_t> source, std::span<ScreenVertex> destination, std::int16_t cx,
@@ -26,13 +30,22 @@ void TransformVertices(std::span<const std::uint8_t> source, std::span<ScreenVer
   const RotationTrig trig{StoredSinTable[a], StoredCosTable[a], StoredSinTable[b],
                           StoredCosTable[b], StoredSinTable[c], StoredCosTable[c]};
   const std::size_t n = std::min<std::size_t>({count, source.size() / kBytesPerVertexRecord, destination.size()});
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::int16_t x = ReadInt16(source, 3 * i);
-    const std::int16_t y = ReadInt16(source, 3 * i + 1);
-    const std::int16_t z = ReadInt16(source, 3 * i + 2);
-    const RotatedPoint p = RotatePoint(x, y, z, trig, object_transform::TrigScale);
-    destination[i] = {ProjectCoordinate(cx, p.x3, scale, kObjectProjectionDivisor),
-                      ProjectCoordinate(cy, p.y2, scale, kObjectProjectionDivisor), p.z3};
+  const auto transform = [&](auto trig_scale) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::int16_t x = ReadInt16(source, 3 * i);
+      const std::int16_t y = ReadInt16(source, 3 * i + 1);
+      const std::int16_t z = ReadInt16(source, 3 * i + 2);
+      const RotatedPoint p = RotatePoint(x, y, z, trig, trig_scale);
+      destination[i] = {ProjectCoordinate(cx, p.x3, scale, kObjectProjectionDivisor),
+                        ProjectCoordinate(cy, p.y2, scale, kObjectProjectionDivisor), p.z3};
+    }
+  };
+  // Twelve divisions a vertex: by the usual scale as a constant, which the
+  // compiler turns into multiplications with the same truncated quotients.
+  if (object_transform::TrigScale == kTablesTrigScale) {
+    transform(std::integral_constant<std::int16_t, kTablesTrigScale>{});
+  } else {
+    transform(object_transform::TrigScale);
   }
 }
 
