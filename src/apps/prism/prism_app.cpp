@@ -9,7 +9,7 @@
 #include "apps/prism/private_directory.h"
 #include "platform/host/hosts.h"
 #include "platform/machine.h"
-#include "runtime/demo_main.h"
+#include "sequence/demo_main.h"
 
 namespace prism::apps {
 
@@ -49,7 +49,7 @@ int RunPrism(const std::vector<std::string>& args) {
     return 2;
   }
   const platform::MachineSettings settings = SettingsFrom(options, *folder);
-  const auto show = [] { runtime::DemoMain(); };
+  const auto show = [] { sequence::DemoMain(); };
 
   if (options.dump_tables_dir) {
     // The precalculation alone, in a machine of its own: no host is needed.

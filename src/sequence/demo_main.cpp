@@ -1,4 +1,4 @@
-#include "runtime/demo_main.h"
+#include "sequence/demo_main.h"
 
 #include "display/display_mode.h"
 #include "display/palette.h"
@@ -29,7 +29,9 @@
 #include "scenes/sweep_angle.h"
 #include "scenes/tunnel_scene.h"
 
-namespace prism::runtime {
+namespace prism::sequence {
+
+using namespace runtime;
 
 namespace {
 
@@ -120,4 +122,4 @@ void DemoMain() {
   DemoExit();
 }
 
-}  // namespace prism::runtime
+}  // namespace prism::sequence

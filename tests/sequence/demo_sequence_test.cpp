@@ -8,7 +8,7 @@
 #include "platform/machine.h"
 #include "runtime/abort_check.h"
 #include "runtime/demo_exit.h"
-#include "runtime/demo_main.h"
+#include "sequence/demo_main.h"
 #include "runtime/keyboard_monitor.h"
 #include "runtime/table_store.h"
 #include "runtime/temp_module.h"
@@ -54,7 +54,7 @@ class DemoSequenceTest : public MachineTest {
     Reboot(settings);
     TheMachine().SetDisplaySink(&observer);
     bios_vector_ = platform::DosGetVector(kKeyboardVector);
-    const int code = platform::RunProgram([] { DemoMain(); });
+    const int code = platform::RunProgram([] { sequence::DemoMain(); });
     TheMachine().SetDisplaySink(nullptr);
     return code;
   }
@@ -160,7 +160,7 @@ TEST_F(DemoSequenceTest, AModuleThatCannotBeWrittenEndsWithDosMemError) {
   settings.dos_directory = directory() / "missing";
   platform::BootMachine(settings);
   const auto bios = platform::DosGetVector(kKeyboardVector);
-  EXPECT_EQ(platform::RunProgram([] { DemoMain(); }), 0);
+  EXPECT_EQ(platform::RunProgram([] { sequence::DemoMain(); }), 0);
   EXPECT_EQ(observer.events, (std::vector<std::string>{"\n", "Dos mem error\n"}));
   EXPECT_EQ(TheMachine().Xms().handle_count(), 0u);
   EXPECT_EQ(platform::DosGetVector(kKeyboardVector), bios);
