@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,9 +145,10 @@ TEST_F(LoadModuleTest, ModuleSizeIsTheSameWithAStartOffset) {
   ASSERT_EQ(LoadModule("plain.s3m", 0, 0), kLoaded);
   EXPECT_EQ(Song.ModuleSize, s3m.end_of_last_sample);
 
-  std::vector<std::uint8_t> embedded(1'000, 0xEE);
-  embedded.insert(embedded.end(), module.begin(), module.end());
-  embedded.resize(embedded.size() + 777, 0xEE);
+  // Laid out in one allocation and copied into: growing the vector by insert
+  // makes GCC 12 report a false -Warray-bounds in the reallocation.
+  std::vector<std::uint8_t> embedded(1'000 + module.size() + 777, 0xEE);
+  std::copy(module.begin(), module.end(), embedded.begin() + 1'000);
   WriteFile("embedded.bin", embedded);
   ASSERT_EQ(LoadModule("embedded.bin", 1'000, 0), kLoaded);
   EXPECT_EQ(Song.ModuleSize, s3m.end_of_last_sample);
