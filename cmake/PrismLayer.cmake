@@ -37,6 +37,8 @@ function(prism_test_suite name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} prism_test_support GTest::gtest_main GTest::gmock)
   prism_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # NO_PRETTY_VALUES: the names come from the suites' name generators; a
+  # printed parameter value would put raw bytes and pointers into them.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "PRISM_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/prism/options.h"
+#include "support/case_name.h"
 
 namespace prism::apps {
 namespace {
@@ -43,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrismBadOptions,
                                            BadCase{{"--fps", "fast"}, "whole number"},
                                            BadCase{{"--fps", "-1"}, "whole number"},
                                            BadCase{{"--xms-kb", "70000"}, "0 to 65535"},
-                                           BadCase{{"--record", "a.mkv", "--frames", "d"}, "exclude"}));
+                                           BadCase{{"--record", "a.mkv", "--frames", "d"}, "exclude"}),
+                         [](const auto& info) {
+                           std::string words;
+                           for (const std::string& arg : info.param.args) words += arg + " ";
+                           return prism::testing::CaseWords(words);
+                         });
 
 TEST(PrismOptions, HelpListsEveryOption) {
   const std::string usage = PrismUsage();

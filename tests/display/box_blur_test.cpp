@@ -4,6 +4,7 @@
 
 #include "display/box_blur.h"
 #include "display_test_support.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::display {
@@ -104,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(Pixels, SmearTest,
                          ::testing::Values(SmearCase{10, 8, 0, 0}, SmearCase{9, 9, 10, 10}, SmearCase{10, 9, 11, 10},
                                            SmearCase{11, 9, 11, 10}, SmearCase{12, 9, 1, 0},
                                            SmearCase{9, 10, 12, 10}, SmearCase{10, 10, 14, 10},
-                                           SmearCase{11, 10, 4, 10}, SmearCase{8, 9, 0, 0}));
+                                           SmearCase{11, 10, 4, 10}, SmearCase{8, 9, 0, 0}),
+                         [](const auto& info) {
+                           return prism::testing::CaseName("At", info.param.x, "_", info.param.y);
+                         });
 
 struct ReferenceCase {
   const char* name;

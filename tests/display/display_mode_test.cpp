@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 #include "platform/scan_frame.h"
 #include "platform/video_memory.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::display {
@@ -55,7 +56,8 @@ TEST_P(PageFlipTest, PageVariablesAlternate) {
 INSTANTIATE_TEST_SUITE_P(Flips, PageFlipTest,
                          ::testing::Values(FlipCase{0, kPage0Segment, 0}, FlipCase{1, kPage1Segment, 0},
                                            FlipCase{2, kPage0Segment, 400}, FlipCase{3, kPage1Segment, 0},
-                                           FlipCase{4, kPage0Segment, 400}));
+                                           FlipCase{4, kPage0Segment, 400}),
+                         [](const auto& info) { return prism::testing::CaseName("After", info.param.flips, "Flips"); });
 
 TEST_F(MachineTest, EachFlipInVirtualTimeLastsOneRefresh) {
   InitDisplayPages();

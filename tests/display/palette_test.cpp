@@ -3,6 +3,7 @@
 #include "display/component_tables.h"
 #include "display/palette.h"
 #include "display_test_support.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::display {
@@ -41,7 +42,8 @@ TEST_P(ComponentTablesTest, EachTableHoldsItsComponent) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, ComponentTablesTest,
                          ::testing::Values(TableEntryCase{0, 1, 2, 3}, TableEntryCase{7, 63, 0, 0},
-                                           TableEntryCase{128, 0, 63, 0}, TableEntryCase{255, 59, 59, 63}));
+                                           TableEntryCase{128, 0, 63, 0}, TableEntryCase{255, 59, 59, 63}),
+                         [](const auto& info) { return prism::testing::CaseName("Colour", info.param.colour); });
 
 TEST_F(MachineTest, TablesMatchEveryEntryOfTheirPalette) {
   WorkPalette = testing::PatternPalette(1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "display/pixel_access.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::display {
@@ -40,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Addresses, PixelAccessTest,
                          ::testing::Values(PixelCase{0, 5, 2, 645}, PixelCase{0, 320, 10, 3520},
                                            PixelCase{0, 320, 200, 64320}, PixelCase{1000, 0, 0, 1000},
                                            PixelCase{0xFFFF, 1, 0, 0}, PixelCase{0, 256, 204, 0},
-                                           PixelCase{16, 319, 199, 64015}));
+                                           PixelCase{16, 319, 199, 64015}),
+                         [](const auto& info) {
+                           const PixelCase& c = info.param;
+                           return prism::testing::CaseName("Base", c.base, "At", c.x, "_", c.y);
+                         });
 
 }  // namespace
 }  // namespace prism::display

@@ -6,6 +6,7 @@
 #include "display/palette.h"
 #include "display/present_split.h"
 #include "display_test_support.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::display {
@@ -106,7 +107,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, MorphLevelTest,
                                            // Bytes above 63 (a palette written out of range) keep the
                                            // byte rule: 185 is below 3 as a signed byte.
                                            LevelCase{200, 3, 15, 3}, LevelCase{3, 200, 15, 18},
-                                           LevelCase{100, 90, 5, 95}, LevelCase{250, 0, 3, 0}));
+                                           LevelCase{100, 90, 5, 95}, LevelCase{250, 0, 3, 0}),
+                         [](const auto& info) {
+                           const LevelCase& c = info.param;
+                           return prism::testing::CaseName("From", c.a, "To", c.b, "Step", c.step);
+                         });
 
 // The scene's call (offset 0, count 66, step 15) against a pixel-by-pixel
 // reading of the rule.

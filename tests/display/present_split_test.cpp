@@ -4,6 +4,7 @@
 #include "display/palette.h"
 #include "display/present_split.h"
 #include "display_test_support.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::display {
@@ -118,7 +119,13 @@ TEST_P(PureRedTest, ShowsAsTheComponentsLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, PureRedTest,
                          ::testing::Values(ComponentCase{kRedComponent, 63}, ComponentCase{kGreenComponent, 64},
-                                           ComponentCase{kBlueComponent, 128}));
+                                           ComponentCase{kBlueComponent, 128}),
+                         [](const auto& info) {
+                           const int component = info.param.component;
+                           return std::string(component == kRedComponent     ? "RedLines"
+                                              : component == kGreenComponent ? "GreenLines"
+                                                                             : "BlueLines");
+                         });
 
 struct SingleGroupCase {
   std::uint16_t destination_segment;
@@ -162,7 +169,12 @@ TEST_P(SingleGroupTest, WritesSixLinesFromThreeRows) {
 
 INSTANTIATE_TEST_SUITE_P(Places, SingleGroupTest,
                          ::testing::Values(SingleGroupCase{kPage0Segment, 0, 0}, SingleGroupCase{kPage1Segment, 4000, 640},
-                                           SingleGroupCase{kPage0Segment, 14160, 65000}));
+                                           SingleGroupCase{kPage0Segment, 14160, 65000}),
+                         [](const auto& info) {
+                           const SingleGroupCase& c = info.param;
+                           const char* page = c.destination_segment == kPage0Segment ? "Page0" : "Page1";
+                           return prism::testing::CaseName(page, "At", c.destination_offset, "From", c.source_offset);
+                         });
 
 struct WrapCase {
   const char* name;

@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 #include "platform/pic_ports.h"
 #include "platform/port_bus.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::testing {
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Channels, Dma8237Move,
                          ::testing::Values(MoveCase{"channel 1", 1, 0x02, 0x3000, 0x23000},
                                            MoveCase{"channel 3", 3, 0x07, 0xFF00, 0x7FF00},
                                            MoveCase{"channel 5", 5, 0x02, 0x1800, 0x23000},
-                                           MoveCase{"channel 7, odd page bit unused", 7, 0x05, 0x8000, 0x50000}));
+                                           MoveCase{"channel 7, odd page bit unused", 7, 0x05, 0x8000, 0x50000}),
+                         prism::testing::ByCaseName());
 
 TEST_F(Dma8237Test, WritesDeviceDataToMemoryAndWrapsInsideThePage) {
   RecordingDevice device;

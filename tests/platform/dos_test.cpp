@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::platform {
@@ -84,7 +85,12 @@ TEST_P(UltrasndTest, EnvironmentCarriesTheCardUnlessTheHostSetsIt) {
 INSTANTIATE_TEST_SUITE_P(Values, UltrasndTest,
                          ::testing::Values(EnvironmentCase{std::nullopt, "220,1,1,11,7"},
                                            EnvironmentCase{"240,3,3,5,5", "240,3,3,5,5"},
-                                           EnvironmentCase{"", ""}));
+                                           EnvironmentCase{"", ""}),
+                         [](const auto& info) {
+                           const std::optional<std::string>& host = info.param.host;
+                           if (!host) return std::string("HostUnset");
+                           return host->empty() ? std::string("HostEmpty") : prism::testing::CaseName("Host ", *host);
+                         });
 
 TEST_F(MachineTest, MemoryBlocksComeFromBoundedConventionalMemory) {
   auto all = DosAllocate(0xFFFF);

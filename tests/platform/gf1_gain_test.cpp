@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gf1_test_fixture.h"
+#include "support/case_name.h"
 
 namespace prism::testing {
 namespace {
@@ -48,7 +49,8 @@ TEST_P(Gf1Pan, GivesTheCardsSquareRootGains) {
 // sqrt((15 - p) / 15) and sqrt(p / 15): the centre lies between 7 and 8.
 INSTANTIATE_TEST_SUITE_P(Positions, Gf1Pan,
                          ::testing::Values(PanCase{0, 1.000, 0.000}, PanCase{7, 0.730, 0.683},
-                                           PanCase{8, 0.683, 0.730}, PanCase{15, 0.000, 1.000}));
+                                           PanCase{8, 0.683, 0.730}, PanCase{15, 0.000, 1.000}),
+                         [](const auto& info) { return prism::testing::CaseName("Pan", info.param.position); });
 
 struct VolumeCase {
   std::uint16_t word;
@@ -67,7 +69,10 @@ TEST_P(Gf1Volume, FollowsThePseudoFloatCurve) {
 INSTANTIATE_TEST_SUITE_P(Words, Gf1Volume,
                          ::testing::Values(VolumeCase{0xFFF0, -0.02}, VolumeCase{0xF800, -2.5}, VolumeCase{0xF000, -6.0},
                                            VolumeCase{0xE000, -12.0}, VolumeCase{0xC000, -24.1},
-                                           VolumeCase{0xA000, -36.1}));
+                                           VolumeCase{0xA000, -36.1}),
+                         [](const auto& info) {
+                           return prism::testing::CaseName("Word", prism::testing::Hex{info.param.word});
+                         });
 
 TEST_F(Gf1Volume, ZeroIsSilence) {
   const auto [left, right] = MeasureLevel(0x0000, 7);

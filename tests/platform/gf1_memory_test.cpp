@@ -6,6 +6,7 @@
 #include "platform/gf1_ultrasnd.h"
 #include "platform/gf1_voice.h"
 #include "platform/segment.h"
+#include "support/case_name.h"
 
 namespace prism::testing {
 namespace {
@@ -121,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UploadCase{"channel 5, 16-bit", 5, true, false, 0x41000, 2048},
                       UploadCase{"channel 5, 16-bit inverted", 5, true, true, 0x80020, 512},
                       UploadCase{"channel 6, upper half of a bank", 6, true, true, 0xE0000, 1024},
-                      UploadCase{"channel 7, 8-bit data inverted", 7, false, true, 0xC0040, 256}));
+                      UploadCase{"channel 7, 8-bit data inverted", 7, false, true, 0xC0040, 256}),
+    prism::testing::ByCaseName());
 
 TEST_F(Gf1DmaUpload, CountOfTheUnitsItselfMovesOneUnitMore) {
   platform::Segment buffer;

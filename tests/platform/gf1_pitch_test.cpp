@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "gf1_test_fixture.h"
+#include "support/case_name.h"
 
 namespace prism::testing {
 namespace {
@@ -82,7 +83,8 @@ TEST_P(Gf1OutputRate, FollowsTheActiveVoices) {
 // 617,400 / N frames a second: 44,100, 30,870 and 19,293.75 (labelled 19,294).
 INSTANTIATE_TEST_SUITE_P(Voices, Gf1OutputRate,
                          ::testing::Values(RateCase{14, 44100, 176400}, RateCase{20, 30870, 123480},
-                                           RateCase{32, 19294, 77175}));
+                                           RateCase{32, 19294, 77175}),
+                         [](const auto& info) { return prism::testing::CaseName(info.param.voices, "Voices"); });
 
 TEST_F(Gf1OutputRate, FewerThan14VoicesRunAs14) {
   ResetCard(1);

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "gf1_test_fixture.h"
+#include "support/case_name.h"
 
 namespace prism::testing {
 namespace {
@@ -54,7 +55,11 @@ TEST_P(Gf1Ports, PortOutsideTheCardReachesNothing) {
 INSTANTIATE_TEST_SUITE_P(Ports, Gf1Ports,
                          ::testing::Values(0x221, 0x222, 0x223, 0x224, 0x225, 0x227, 0x22C, 0x22D, 0x22E, 0x230,
                                            0x300, 0x301, 0x306, 0x308, 0x312, 0x313, 0x315, 0x317, 0x342, 0x347,
-                                           0x246, 0x210, 0x21F));
+                                           0x246, 0x210, 0x21F),
+                         [](const auto& info) {
+                           const auto port = static_cast<std::uint32_t>(info.param);
+                           return prism::testing::CaseName("Port", prism::testing::Hex{port});
+                         });
 
 TEST_F(Gf1Ports, RegisterSelectAndVoiceSelectReadBack) {
   Out8(Port(platform::kGf1VoiceSelect), 0xFF);

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "gf1_test_fixture.h"
+#include "support/case_name.h"
 
 namespace prism::testing {
 namespace {
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RampCase{"rate 0, inc 31, FFh down to 00h", 0, 31, 0x00, 0xFF, true, 14},
                       RampCase{"rate 0, inc 31, 32 voices", 0, 31, 0x04, 0xFC, false, 32},
                       RampCase{"rate 1, inc 63, 40h up to F0h", 1, 63, 0x40, 0xF0, false, 14},
-                      RampCase{"rate 2, inc 40, F0h down to 80h", 2, 40, 0x80, 0xF0, true, 14}));
+                      RampCase{"rate 2, inc 40, F0h down to 80h", 2, 40, 0x80, 0xF0, true, 14}),
+    prism::testing::ByCaseName());
 
 TEST_F(Gf1Ramp, StartsFromTheCurrentVolumeAndSnapsWhenPastTheTarget) {
   ResetCard(14);

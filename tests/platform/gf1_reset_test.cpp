@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gf1_test_fixture.h"
+#include "support/case_name.h"
 
 namespace prism::testing {
 namespace {
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"held in reset, DAC bit set", 0x02, 0x09, false, false},
                       GateCase{"held in reset", 0x00, 0x09, false, false},
                       // The line output switch mutes the card; the voices go on.
-                      GateCase{"running, line output off", 0x07, 0x0B, false, true}));
+                      GateCase{"running, line output off", 0x07, 0x0B, false, true}),
+                         prism::testing::ByCaseName());
 
 TEST_F(Gf1Gating, ResetStopsVoicesAndKeepsMemory) {
   ResetCard(20);

@@ -3,6 +3,7 @@
 
 #include "gf1_test_fixture.h"
 #include "platform/pic_ports.h"
+#include "support/case_name.h"
 
 namespace prism::testing {
 namespace {
@@ -108,7 +109,11 @@ TEST_P(Gf1TimerRate, FiresAtItsPeriodAndStopsWhenDisabled) {
 INSTANTIATE_TEST_SUITE_P(Timers, Gf1TimerRate,
                          ::testing::Values(TimerCase{1, 0xF6, 1.0, 1250}, TimerCase{1, 0xCE, 1.0, 250},
                                            TimerCase{1, 0x00, 1.0, 48}, TimerCase{1, 0xFF, 0.1, 1250},
-                                           TimerCase{2, 0xF6, 2.0, 625}, TimerCase{2, 0x00, 4.0, 48}));
+                                           TimerCase{2, 0xF6, 2.0, 625}, TimerCase{2, 0x00, 4.0, 48}),
+                         [](const auto& info) {
+                           const TimerCase& c = info.param;
+                           return prism::testing::CaseName("Timer", c.timer, "Preload", prism::testing::Hex{c.preload});
+                         });
 
 TEST_F(Gf1Timer, FirstIrqComesOnePeriodAfterStart) {
   platform::Machine& machine = platform::TheMachine();

@@ -7,6 +7,7 @@
 #include "platform/gf1_ultrasnd.h"
 #include "platform/machine.h"
 #include "platform/port_bus.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::platform {
@@ -43,7 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UltrasndCase{"200,1,1,11,7", false, 0, 0, 0}, UltrasndCase{"270,1,1,11,7", false, 0, 0, 0},
                       UltrasndCase{"225,1,1,11,7", false, 0, 0, 0}, UltrasndCase{"", false, 0, 0, 0},
                       UltrasndCase{"2x0,1,1,11,7", false, 0, 0, 0}, UltrasndCase{"22,1,1,11,7", false, 0, 0, 0},
-                      UltrasndCase{"none", false, 0, 0, 0}));
+                      UltrasndCase{"none", false, 0, 0, 0}),
+    [](const auto& info) {
+      const char* value = info.param.value;
+      return *value != '\0' ? prism::testing::CaseName("Value ", value) : std::string("Empty");
+    });
 
 class MachineCard : public testing::MachineTest {};
 

@@ -3,6 +3,7 @@
 
 #include "gf1_test_fixture.h"
 #include "platform/gf1_voice.h"
+#include "support/case_name.h"
 
 namespace prism::testing {
 namespace {
@@ -69,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"forward, 1.5 samples, 64 long", kVoiceLoop, 0x600, 64, 128},
                       LoopCase{"bidirectional, 1 sample a frame", kVoiceLoop | kVoiceBidirectional, 0x400, 64, 128},
                       LoopCase{"bidirectional, 2 samples", kVoiceLoop | kVoiceBidirectional, 0x800, 64, 64},
-                      LoopCase{"bidirectional, 1.5 samples, 63 long", kVoiceLoop | kVoiceBidirectional, 0x600, 63, 84}));
+                      LoopCase{"bidirectional, 1.5 samples, 63 long", kVoiceLoop | kVoiceBidirectional, 0x600, 63, 84}),
+    prism::testing::ByCaseName());
 
 struct StopCase {
   const char* name;
@@ -114,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(OneShots, Gf1OneShot,
                                            StopCase{"forward, 16-bit", kVoice16Bit, 0x400, 100},
                                            StopCase{"backward", kVoiceBackward, 0x400, 100},
                                            StopCase{"forward, 2.5 samples", 0, 0xA00, 40},
-                                           StopCase{"backward, 3 samples", kVoiceBackward, 0xC00, 34}));
+                                           StopCase{"backward, 3 samples", kVoiceBackward, 0xC00, 34}),
+                         prism::testing::ByCaseName());
 
 TEST_F(Gf1OneShot, StoppedVoiceHoldsItsLastSample) {
   ResetCard(14);
@@ -163,7 +166,10 @@ TEST_P(Gf1WideSamples, PlayThroughTranslatedAddresses) {
 // 40800h, and the upper half of a bank maps below 20000h of it.
 INSTANTIATE_TEST_SUITE_P(Addresses, Gf1WideSamples,
                          ::testing::Values(WideCase{0x00100, 0x00080}, WideCase{0x41000, 0x40800},
-                                           WideCase{0xE0000, 0xD0000}, WideCase{0xBFF00, 0x9FF80}));
+                                           WideCase{0xE0000, 0xD0000}, WideCase{0xBFF00, 0x9FF80}),
+                         [](const auto& info) {
+                           return prism::testing::CaseName("Byte", prism::testing::Hex{info.param.byte_address});
+                         });
 
 TEST_F(Gf1WideSamples, InterpolateHalfwayAtHalfStep) {
   ResetCard(14);

@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 #include "platform/pit_ports.h"
 #include "platform/port_bus.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::platform {
@@ -38,7 +39,8 @@ TEST_P(PitRateTest, DivisorSetsTheIrqRateInVirtualTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Divisors, PitRateTest,
-                         ::testing::Values(RateCase{1193, 1000.15}, RateCase{0, 18.21}, RateCase{955, 1249.4}));
+                         ::testing::Values(RateCase{1193, 1000.15}, RateCase{0, 18.21}, RateCase{955, 1249.4}),
+                         [](const auto& info) { return prism::testing::CaseName("Divisor", info.param.divisor); });
 
 TEST_F(MachineTest, BiosTimerHandlerCountsTicksAndEndsTheInterrupt) {
   TheMachine().AdvanceTo(Ticks{kPitInputHz} * 10);

@@ -6,6 +6,7 @@
 #include "platform/scan_frame.h"
 #include "platform/vga_ports.h"
 #include "platform/video_memory.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::platform {
@@ -61,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Masks, VgaMapMaskTest,
                                            MapMaskCase{0x04, {false, false, true, false}},
                                            MapMaskCase{0x0A, {false, true, false, true}},
                                            MapMaskCase{0x0F, {true, true, true, true}},
-                                           MapMaskCase{0x00, {false, false, false, false}}));
+                                           MapMaskCase{0x00, {false, false, false, false}}),
+                         [](const auto& info) {
+                           return prism::testing::CaseName("Mask", prism::testing::Hex{info.param.mask});
+                         });
 
 TEST_F(VgaTest, ChainedModeSpreadsConsecutiveBytesOverThePlanes) {
   Registers regs;

@@ -3,6 +3,7 @@
 #include "platform/bios.h"
 #include "platform/machine.h"
 #include "platform/xms.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::platform {
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"null handle", 64000, true, false, 100000, false},
                       MoveCase{"unknown handle", 64000, false, true, 100000, false},
                       MoveCase{"last bytes of the block", 16384, false, false, 1024 * 1024 - 16384, true},
-                      MoveCase{"past the end of the block", 16384, false, false, 1024 * 1024 - 16382, false}));
+                      MoveCase{"past the end of the block", 16384, false, false, 1024 * 1024 - 16382, false}),
+    prism::testing::ByCaseName());
 
 }  // namespace
 }  // namespace prism::platform

@@ -7,6 +7,7 @@
 
 #include "player/song_header.h"
 #include "playback_fixture.h"
+#include "support/case_name.h"
 
 namespace prism::player::testing {
 namespace {
@@ -60,7 +61,8 @@ TEST_P(PlaybackRobustness, ArbitraryCellsStayInRange) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, PlaybackRobustness, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Seeds, PlaybackRobustness, ::testing::Range(0, 8),
+                         [](const auto& info) { return prism::testing::CaseName("Seed", info.param); });
 
 }  // namespace
 }  // namespace prism::player::testing

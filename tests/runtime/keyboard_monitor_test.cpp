@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 #include "platform/pic_ports.h"
 #include "runtime/keyboard_monitor.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::runtime {
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"escape released", {0x01, 0x01, 0x81}, 1, 0},
                       KeyCase{"E0h prefix is a release of entry 60h", {0x60, 0xE0}, 0x60, 0},
                       KeyCase{"right ctrl shares left ctrl's entry", {0xE0, 0x1D}, 0x1D, 1},
-                      KeyCase{"E1h prefix releases entry 61h", {0x61, 0xE1}, 0x61, 0}));
+                      KeyCase{"E1h prefix releases entry 61h", {0x61, 0xE1}, 0x61, 0}),
+    prism::testing::ByCaseName());
 
 TEST_F(KeyboardMonitorTest, EveryByteIsAcknowledgedAndEnded) {
   InstallKeyboard();

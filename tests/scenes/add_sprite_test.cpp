@@ -5,6 +5,7 @@
 
 #include "runtime/builtin_data.h"
 #include "scenes/add_sprite.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::scenes {
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"top: Y from 2", 100, -5, 0, 27, 7, 27},
                       ClipCase{"rows 0 and 1 of the buffer stay", 0, 0, 0, 27, 2, 27},
                       ClipCase{"corner", -27, 147, 27, 27, 0, 1}),
-    [](const ::testing::TestParamInfo<ClipCase>& info) { return "Case" + std::to_string(info.index); });
+    prism::testing::ByCaseName());
 
 // Wholly outside in either direction: nothing changes, even where the 16-bit
 // offset would wrap back into the buffer.

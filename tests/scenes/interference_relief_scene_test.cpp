@@ -14,6 +14,7 @@
 #include "runtime/keyboard_monitor.h"
 #include "runtime/music_position.h"
 #include "show_fixture.h"
+#include "support/case_name.h"
 #include "support/frame_golden.h"
 
 namespace prism::scenes {
@@ -130,7 +131,8 @@ TEST_P(InterferenceEscapeTest, LeavesThroughDemoExitAfterTheFrame) {
 
 // Flip 4 of a run from order 5 is in the fade-in; from order 6, flip 4 is
 // in the fade-out.
-INSTANTIATE_TEST_SUITE_P(BothFades, InterferenceEscapeTest, ::testing::Values(EscapeCase{5, 4}, EscapeCase{6, 4}));
+INSTANTIATE_TEST_SUITE_P(BothFades, InterferenceEscapeTest, ::testing::Values(EscapeCase{5, 4}, EscapeCase{6, 4}),
+                         [](const auto& info) { return prism::testing::CaseName("AtOrder", info.param.order); });
 
 }  // namespace
 }  // namespace prism::scenes

@@ -16,6 +16,7 @@
 #include "scenes/first_scene_state.h"
 #include "scenes/mapped_objects_scene.h"
 #include "show_fixture.h"
+#include "support/case_name.h"
 #include "support/frame_golden.h"
 
 namespace prism::scenes {
@@ -191,7 +192,8 @@ TEST_P(MappedObjectsEscapeTest, LeavesThroughDemoExitAtTheNextCheck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPhase, MappedObjectsEscapeTest,
-                         ::testing::Values(EscapeCase{0, 5, 1}, EscapeCase{1, 5, 2}, EscapeCase{2, 20, 3}));
+                         ::testing::Values(EscapeCase{0, 5, 1}, EscapeCase{1, 5, 2}, EscapeCase{2, 20, 3}),
+                         [](const auto& info) { return prism::testing::CaseName("Phase", info.param.phase); });
 
 }  // namespace
 }  // namespace prism::scenes

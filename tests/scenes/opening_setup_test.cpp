@@ -151,7 +151,8 @@ TEST_P(FailedFetchTest, EndsSilentlyWithTheKeyboardGivenBackFirst) {
   EXPECT_FALSE(TheMachine().Video().graphics());
 }
 
-INSTANTIATE_TEST_SUITE_P(ReleasedBlockOrNullHandle, FailedFetchTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(ReleasedBlockOrNullHandle, FailedFetchTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "NullHandle" : "ReleasedBlock"); });
 
 }  // namespace
 }  // namespace prism::scenes

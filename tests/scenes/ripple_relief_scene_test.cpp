@@ -16,6 +16,7 @@
 #include "runtime/music_position.h"
 #include "scenes/sweep_angle.h"
 #include "show_fixture.h"
+#include "support/case_name.h"
 #include "support/frame_golden.h"
 
 namespace prism::scenes {
@@ -159,7 +160,8 @@ TEST_P(RippleEscapeTest, LeavesThroughDemoExitAfterTheFrame) {
   EXPECT_FALSE(runtime::KeyboardInstalled());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPhase, RippleEscapeTest, ::testing::Values(EscapeCase{2, 3, 1}, EscapeCase{3, 3, 2}));
+INSTANTIATE_TEST_SUITE_P(EveryPhase, RippleEscapeTest, ::testing::Values(EscapeCase{2, 3, 1}, EscapeCase{3, 3, 2}),
+                         [](const auto& info) { return prism::testing::CaseName("Phase", info.param.phase); });
 
 }  // namespace
 }  // namespace prism::scenes

@@ -12,6 +12,7 @@
 #include "runtime/keyboard_monitor.h"
 #include "runtime/table_store.h"
 #include "runtime/temp_module.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace prism::runtime {
@@ -141,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(Amounts, DemoXmsTest,
                          ::testing::Values(XmsCase{1023, 1023, false}, XmsCase{1024, 1024, true},
                                            XmsCase{16384, 16384, true},
                                            // Enough in total, but no piece of 1,024 KB.
-                                           XmsCase{4096, 1000, false}));
+                                           XmsCase{4096, 1000, false}),
+                         [](const auto& info) {
+                           const XmsCase& c = info.param;
+                           return prism::testing::CaseName(c.free_kb, "KbFree", c.largest_kb, "KbLargest");
+                         });
 
 TEST_F(DemoSequenceTest, WithoutAnXmsDriverTheProgramSaysXmsError) {
   platform::MachineSettings settings = DefaultSettings();
