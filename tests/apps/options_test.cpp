@@ -54,9 +54,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrismBadOptions,
 TEST(PrismOptions, HelpListsEveryOption) {
   const std::string usage = PrismUsage();
   for (const char* option : {"--record", "--frames", "--fps", "--raw-lines", "--dump-tables", "--xms-kb",
-                             "--ultrasnd", "--help"}) {
+                             "--ultrasnd", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
+}
+
+TEST(PrismOptions, VersionIsAnOptionOfItsOwn) {
+  const auto parsed = ParsePrismOptions({"--version"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_TRUE(parsed.options->version);
+  EXPECT_FALSE(parsed.options->help);
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ TEST(PrismplayOptions, BadCommandLinesSayWhy) {
     EXPECT_FALSE(parsed.error.empty());
   }
   EXPECT_TRUE(Parse({"--help"}).options);
+  // --version, like --help, needs no module file.
+  const ParsedOptions version = Parse({"--version"});
+  ASSERT_TRUE(version.options) << version.error;
+  EXPECT_TRUE(version.options->version);
 }
 
 TEST(PrismplayKeys, TerminalBytesToKeys) {

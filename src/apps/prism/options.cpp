@@ -35,6 +35,7 @@ std::string PrismUsage() {
          "                    host's ULTRASND, else 220,1,1,11,7)\n"
          "\n"
          "  --help            show this text\n"
+         "  --version         print the version\n"
          "\n"
          "Without a display and without --record, prism records to prism-show.mkv.\n";
 }
@@ -51,6 +52,8 @@ ParseResult ParsePrismOptions(const std::vector<std::string>& args) {
     std::string text;
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--raw-lines") {
       options.raw_lines = true;
     } else if (arg == "--record" || arg == "--frames" || arg == "--dump-tables" || arg == "--ultrasnd") {

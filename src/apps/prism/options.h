@@ -11,6 +11,7 @@ namespace prism::apps {
 
 struct PrismOptions {
   bool help = false;
+  bool version = false;
   std::optional<std::string> record_file;  // --record FILE (.mp4 or .mkv)
   std::optional<std::string> frames_dir;   // --frames DIR (PNG per refresh)
   std::optional<std::string> dump_tables_dir;

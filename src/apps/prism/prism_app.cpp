@@ -7,6 +7,7 @@
 #include "apps/prism/dump_tables.h"
 #include "apps/prism/options.h"
 #include "apps/prism/private_directory.h"
+#include "apps/version.h"
 #include "platform/host/hosts.h"
 #include "platform/machine.h"
 #include "sequence/demo_main.h"
@@ -41,6 +42,10 @@ int RunPrism(const std::vector<std::string>& args) {
   const PrismOptions& options = *parsed.options;
   if (options.help) {
     std::cout << PrismUsage();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "prism " << kVersion << "\n";
     return 0;
   }
   auto folder = PrivateDirectory::Make();

@@ -9,6 +9,7 @@
 #include "apps/prismplay/module_session.h"
 #include "apps/prismplay/play_options.h"
 #include "apps/prismplay/render.h"
+#include "apps/version.h"
 
 int main(int argc, char** argv) {
   using namespace prism::prismplay;
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
   const PlayOptions& options = *parsed.options;
   if (options.help) {
     std::fputs(kPlayUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("prismplay %s\n", prism::kVersion);
     return 0;
   }
   if (options.info && !options.wav_file && !options.rows) {

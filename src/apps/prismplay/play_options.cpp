@@ -25,7 +25,8 @@ const char* const kPlayUsage =
     "  --amplification N  volume table factor (N + 16) / 64; 255 (default) by channel count\n"
     "  --spread S         stereo spread of left and right channels, -128..127 (default 36)\n"
     "  --card-timer       drive the ticks from the card's timer (1,250 a second)\n"
-    "  --help             this text\n";
+    "  --help             this text\n"
+    "  --version          print the version\n";
 
 namespace {
 
@@ -58,6 +59,8 @@ ParsedOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
     std::string text;
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--info") {
       options.info = true;
     } else if (arg == "--rows") {
@@ -122,7 +125,7 @@ ParsedOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
       return fail("one module file at a time");
     }
   }
-  if (options.file.empty() && !options.help) return fail("no module file given");
+  if (options.file.empty() && !options.help && !options.version) return fail("no module file given");
   return {options, {}};
 }
 

@@ -24,6 +24,7 @@ struct PlayOptions {
   std::int8_t spread = 36;
   bool card_timer = false;
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {
