@@ -20,9 +20,7 @@ prism_require_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing: ${missing[*]}" >&2
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    prism_apt_install "${missing[@]}"
   else
     echo "Prism needs these Debian packages. Install them with:" >&2
     echo "  sudo apt-get install -y ${missing[*]}" >&2
@@ -31,3 +29,26 @@ prism_require_packages() {
 }
 
 prism_jobs() { nproc 2>/dev/null || echo 2; }
+
+# --- Quiet package installs --------------------------------------------------
+# One line for the user; apt-get's and dpkg's thousand lines go to a log in
+# the build folder, whose tail is shown only when the install fails.
+prism_apt_log="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/apt-install.log"
+
+prism_apt_install() {
+  mkdir -p "$(dirname "$prism_apt_log")"
+  local started=$SECONDS
+  printf 'Installing %d Debian packages (%s) ... ' "$#" "$*" >&2
+  if ! {
+    export DEBIAN_FRONTEND=noninteractive
+    echo "== $(date -u '+%F %T') apt-get install $*"
+    apt-get update && apt-get install -y --no-install-recommends "$@"
+  } >>"$prism_apt_log" 2>&1; then
+    echo "failed:" >&2
+    tail -n 20 "$prism_apt_log" >&2
+    echo "The whole log is $prism_apt_log" >&2
+    return 1
+  fi
+  echo "done in $((SECONDS - started)) s (log: $prism_apt_log)" >&2
+}
+# ----------------------------------------------------------------------------
