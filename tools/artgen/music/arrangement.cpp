@@ -196,7 +196,7 @@ S3mPattern Build() {
 }
 
 void FullBacking(S3mPattern& pattern, int first_row, int end_row, int kick_volume = kDefaultVolume,
-                 int snare_volume = kDefaultVolume, int hat_volume = 19, int arp_accent = 12, int arp_soft = 8) {
+                 int snare_volume = kDefaultVolume, int hat_volume = 34, int arp_accent = 12, int arp_soft = 8) {
   PumpingBass(pattern, kMainChords, first_row, end_row);
   ArpSixteenths(pattern, kMainChords, first_row, end_row, arp_accent, arp_soft);
   FourOnTheFloor(pattern, first_row, end_row, kick_volume);
@@ -248,7 +248,7 @@ S3mPattern Climax() {
   constexpr int kStopRow = 28;
   constexpr int kClimaxKick = 44;
   constexpr int kClimaxSnare = 28;
-  constexpr int kClimaxHat = 30;
+  constexpr int kClimaxHat = 42;
   PadsEveryBar(pattern, kMainChords, SampleVolume(ShowInstrument::kPad));
   FullBacking(pattern, 0, kStopRow, kClimaxKick, kClimaxSnare, kClimaxHat, 15, 11);
   Release(pattern, kStopRow, {kBassChannel, kPadLowChannel, kPadHighChannel, kArpChannel});
