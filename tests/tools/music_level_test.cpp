@@ -80,14 +80,16 @@ TEST_F(ShowMusicLevel, PeaksBelowFullScaleAndSitsAtAModerateLoudness) {
 // The shape of the piece survives the levelling: the ball's calm intro well
 // below everything else, the build under the full sections, the breakdown
 // between the intro and the full sections, and every full section (hook,
-// answer, climax) at about the same loudness.
+// answer, climax) at about the same loudness. The second half falls back to
+// the breakdown after the second climax and climbs through the build to the
+// last one.
 TEST_F(ShowMusicLevel, TheArrangementKeepsItsRiseAndFall) {
   const double intro = OrderRms(0);
   const double build = OrderRms(1);
   const double breakdown = OrderRms(4);
   double quietest_full = 0.0;
   double loudest_full = -200.0;
-  for (int order : {2, 3, 6, 7, 8, 9, 10, 11, 12}) {
+  for (int order : {2, 3, 6, 7, 8, 9, 12}) {
     const double rms = OrderRms(order);
     quietest_full = std::min(quietest_full, rms);
     loudest_full = std::max(loudest_full, rms);
@@ -98,6 +100,11 @@ TEST_F(ShowMusicLevel, TheArrangementKeepsItsRiseAndFall) {
   EXPECT_LT(breakdown, quietest_full - 1.0);
   EXPECT_LT(loudest_full - quietest_full, 1.0) << "the full sections match";
   EXPECT_NEAR(OrderRms(5), breakdown, 0.5) << "the breakdown repeats";
+  EXPECT_NEAR(OrderRms(10), breakdown, 0.5) << "and comes back after the second climax";
+  EXPECT_NEAR(OrderRms(11), build, 1.0) << "the build comes back before the last climax";
+  // The build climbs out of the breakdown; the last climax is one of the
+  // full sections above (its accent is the loudest hit, another test).
+  EXPECT_LT(OrderRms(10), OrderRms(11) - 1.0);
 }
 
 }  // namespace

@@ -125,8 +125,8 @@ TEST_F(ShowCues, ChannelSixPulsesTheGlowsOnEveryBeatOfOrderOne) {
   }
 }
 
-TEST_F(ShowCues, AllSevenChannelsPlayFromOrderTwoExceptInTheBreakdown) {
-  for (int order : {2, 3, 6, 7, 8, 9, 10, 11, 12}) {
+TEST_F(ShowCues, AllSevenChannelsPlayFromOrderTwoExceptInTheBreakdownAndTheBuild) {
+  for (int order : {2, 3, 6, 7, 8, 9, 12}) {
     std::set<int> playing;
     for (const auto& row : AtOrder(order).rows) {
       for (int c = 0; c < testing::kChannelSlots; ++c) {
@@ -137,8 +137,8 @@ TEST_F(ShowCues, AllSevenChannelsPlayFromOrderTwoExceptInTheBreakdown) {
   }
 }
 
-TEST_F(ShowCues, TheBreakdownAtOrdersFourAndFiveHasNoDrums) {
-  for (int order : {4, 5}) {
+TEST_F(ShowCues, TheBreakdownAtOrdersFourFiveAndTenHasNoDrums) {
+  for (int order : {4, 5, 10}) {
     int notes = 0;
     for (const auto& row : AtOrder(order).rows) {
       for (const ReadCell& cell : row) {
@@ -149,6 +149,21 @@ TEST_F(ShowCues, TheBreakdownAtOrdersFourAndFiveHasNoDrums) {
     }
     EXPECT_GT(notes, 32) << "the pads, bass, arpeggio and lead go on";
   }
+}
+
+// The second half (orders 7 to 12) brings back more than the first half's
+// three full patterns: at least four different ones, no pattern on three
+// positions in a row, and not the hook, answer and climax once more.
+TEST_F(ShowCues, TheSecondHalfGoesSomewhereNew) {
+  const auto orders = module().Orders();
+  ASSERT_GE(orders.size(), 13u);
+  std::set<std::uint8_t> patterns(orders.begin() + 7, orders.begin() + 13);
+  EXPECT_GE(patterns.size(), 4u);
+  for (std::size_t i = 0; i + 2 < orders.size(); ++i) {
+    EXPECT_FALSE(orders[i] == orders[i + 1] && orders[i + 1] == orders[i + 2]) << "order " << i;
+  }
+  EXPECT_FALSE(std::equal(orders.begin() + 10, orders.begin() + 13, orders.begin() + 7))
+      << "orders 10 to 12 repeat orders 7 to 9";
 }
 
 TEST_F(ShowCues, RowThirtyThreeOfOrdersSixNineAndTwelveHitsAfterAStop) {

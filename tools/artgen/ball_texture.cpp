@@ -10,26 +10,33 @@ namespace prism::artgen {
 namespace {
 
 // What a reflected ray sees, as a level 0 to 36: a dark floor that
-// brightens towards the horizon, a bright horizon line, a sky that deepens
-// upwards, a small hard sun high on the left and a soft window on the
-// right. Smooth on purpose: the ball shows each texel as a 4 x 4 block, so
-// fine detail would only turn into blocks.
+// brightens towards the horizon, a glowing horizon band, a sky that deepens
+// upwards with broad light and dark sweeps round it, a wide soft sun high on
+// the left and a soft window on the right. The ball fills the screen in the
+// first scene and shows each texel as a 4 x 4 block, so everything here is
+// large and soft-edged: neighbouring texels differ by a level or two, and
+// the blocks melt into gradients instead of showing as squares.
 double Environment(Vec3 ray) {
   const double up = ray.y;
   double level;
   if (up < 0.0) {
-    level = 3.0 + 12.0 * exact::Exp(up * 7.0);
+    // Continuous with the sky at the horizon: no hard line for the
+    // magnified texels to turn into a row of steps.
+    level = 4.0 + 27.0 * exact::Exp(up * 5.0);
   } else {
     const double from_horizon = 1.0 - up;
-    level = 17.0 + 9.0 * from_horizon * from_horizon * from_horizon + 8.0 * exact::Exp(-up * 18.0);
+    level = 14.0 + 9.0 * from_horizon * from_horizon * from_horizon + 8.0 * exact::Exp(-up * 6.0);
+    // Sweeps of lighter and darker sky, five round the horizon.
+    const double around = exact::Atan2(ray.x, ray.z);
+    level += 4.0 * exact::Sin(5.0 * around + 2.5 * up) * SmoothStep(0.0, 0.35, up) * (1.0 - SmoothStep(0.55, 0.9, up));
   }
   // Behind the painter's back: a dim wall, so the ball's rim stays lit.
   level += 3.0 * SmoothStep(0.3, 0.9, ray.z);
   const Vec3 sun = Normalize({-0.5, 0.55, 0.67});
   const double facing = std::max(0.0, Dot(ray, sun));
-  level += 22.0 * exact::Pow(facing, 160.0) + 5.0 * exact::Pow(facing, 10.0);
+  level += 12.0 * exact::Pow(facing, 24.0) + 6.0 * exact::Pow(facing, 5.0);
   const Vec3 window = Normalize({0.75, 0.25, 0.6});
-  level += 7.0 * SmoothStep(0.93, 0.97, Dot(ray, window));
+  level += 7.0 * SmoothStep(0.78, 0.97, Dot(ray, window));
   return level;
 }
 

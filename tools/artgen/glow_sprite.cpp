@@ -25,9 +25,12 @@ GlowSprite BuildGlowSprite() {
       const double dy = (row - kGlowCentre) * kRowAspect;
       const double r = std::sqrt(dx * dx + dy * dy) / kRadius;
       if (r >= 1.0) continue;
-      // A bright core over a long soft skirt, like light in haze.
+      // A broad bright body with a soft shoulder: the glowing balls push
+      // the plasma's depth by these levels, so a wide plateau opens a wide
+      // window onto the brighter rows, where a narrow peak would only
+      // dimple the texture.
       const double fall = 1.0 - r * r;
-      const double level = kGlowPeak * (0.55 * fall * fall * fall * fall + 0.45 * fall * fall);
+      const double level = kGlowPeak * (0.35 * fall * fall + 0.65 * std::sqrt(fall));
       sprite[static_cast<std::size_t>(row * kGlowSize + column)] =
           static_cast<std::uint8_t>(std::clamp(std::lround(level), 0L, static_cast<long>(kGlowPeak)));
     }

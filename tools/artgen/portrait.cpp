@@ -29,6 +29,25 @@ Vec3 ToDisplay(Vec3 linear) {
   return {channel(linear.x), channel(linear.y), channel(linear.z)};
 }
 
+// The bump scene shows the picture through a blend that moves each shown
+// level at most 15 steps (of 63) from the light's level towards the
+// picture's: where the light is off, every component is capped at 15, and
+// a colour survives that cap only if one of its components lies well below
+// the others. So the paint is laid on in strong colour: saturation raised
+// about its own luminance, shadows leaning to blue and lights to gold, as a
+// painter of stage light would.
+constexpr double kSaturation = 1.9;
+
+Vec3 Grade(Vec3 display) {
+  const double lum = Luminance(display);
+  Vec3 c = Vec3{lum, lum, lum} + (display - Vec3{lum, lum, lum}) * kSaturation;
+  const double shadow = (1.0 - SmoothStep(0.0, 0.45, lum)) * SmoothStep(0.0, 0.08, lum);
+  c = c + Vec3{-0.03, 0.0, 0.07} * shadow;
+  const double light = SmoothStep(0.35, 0.85, lum);
+  c = c + Vec3{0.03, 0.0, -0.08} * light;
+  return {Clamp01(c.x), Clamp01(c.y), Clamp01(c.z)};
+}
+
 ColourImage Downsample(const ColourImage& image, int factor) {
   ColourImage small(image.width / factor, image.height / factor);
   for (int y = 0; y < small.height; ++y) {
@@ -57,7 +76,7 @@ Portrait PaintPortrait() {
     const double sink = Lerp(1.0, 0.5, SmoothStep(135.0, 200.0, row));
     for (int x = 0; x < reference.width; ++x) {
       const Vec3 linear = render.colour.at(x, y) * sink;
-      reference.at(x, y) = ToDisplay(linear) * Vec3{1.02, 1.0, 0.93};
+      reference.at(x, y) = Grade(ToDisplay(linear) * Vec3{1.02, 1.0, 0.93});
     }
   }
   portrait.rendered = reference;

@@ -34,6 +34,34 @@ const Vec3 kBounceDirection = Normalize({-0.2, -0.7, 0.7});
 constexpr Vec3 kBounceColour{0.09, 0.06, 0.04};
 constexpr Vec3 kRimColour{0.30, 0.27, 0.26};
 
+// The bump scene's zoom closes in on picture point (160, 100), so the sitter
+// is framed with her nearer eye there: the zoom then dives into the eye
+// instead of a plain stretch of cheek.
+constexpr double kZoomCentreX = 160.0;
+constexpr double kZoomCentreY = 100.0;
+
+struct PicturePoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// Where a world point lands on the unshifted picture.
+PicturePoint Project(const Sitter& sitter, Vec3 world) {
+  const Vec3 d = world - sitter.camera();
+  const double sx = kFocalLength * d.x / -d.z;
+  const double sy = kFocalLength * d.y / -d.z;
+  return {sx + kPictureWidth / 2.0, kPictureHeight / 2.0 - sy / kPixelAspect};
+}
+
+// How far the figure moves on the picture so that the nearer eye sits on
+// the zoom's centre.
+PicturePoint FrameShift(const Sitter& sitter) {
+  const Vec3 eye0 = sitter.HeadToWorld(sitter.EyeCentre(0));
+  const Vec3 eye1 = sitter.HeadToWorld(sitter.EyeCentre(1));
+  const PicturePoint eye = Project(sitter, eye0.z > eye1.z ? eye0 : eye1);
+  return {kZoomCentreX - eye.x, kZoomCentreY - eye.y};
+}
+
 struct Hit {
   bool found = false;
   Vec3 position;
@@ -224,6 +252,7 @@ Shading Shade(const Sitter& sitter, Vec3 p, Vec3 ray) {
 
 SitterRender RenderSitter(int scale) {
   const Sitter sitter;
+  const PicturePoint shift = FrameShift(sitter);
   const int width = kPictureWidth * scale;
   const int height = kPictureHeight * scale;
   SitterRender render{ColourImage(width, height), ValueImage(width, height), ColourImage(width, height),
@@ -231,8 +260,8 @@ SitterRender RenderSitter(int scale) {
   auto render_rows = [&](int first_row, int row_step) {
     for (int py = first_row; py < height; py += row_step) {
       for (int px = 0; px < width; ++px) {
-        const double sx = (px + 0.5) / scale - kPictureWidth / 2.0;
-        const double sy = (kPictureHeight / 2.0 - (py + 0.5) / scale) * kPixelAspect;
+        const double sx = (px + 0.5) / scale - shift.x - kPictureWidth / 2.0;
+        const double sy = (kPictureHeight / 2.0 - ((py + 0.5) / scale - shift.y)) * kPixelAspect;
         const Vec3 ray = Normalize({sx / kFocalLength, sy / kFocalLength, -1.0});
         const Hit hit = March(sitter, sitter.camera(), ray);
         if (!hit.found) continue;

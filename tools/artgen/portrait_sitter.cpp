@@ -49,6 +49,8 @@ Vec3 Sitter::HeadDirectionToWorld(Vec3 head) const {
   return head_yaw_.AboutY(head_pitch_.AboutX(head_roll_.AboutZ(head)));
 }
 
+Vec3 Sitter::HeadToWorld(Vec3 head) const { return head_origin_ + HeadDirectionToWorld(head); }
+
 Vec3 Sitter::ToBody(Vec3 world) const { return body_yaw_.Inverse().AboutY(world - body_origin_); }
 
 Vec3 Sitter::EyeCentre(int eye) const { return {eye == 0 ? -kEyeCentre.x : kEyeCentre.x, kEyeCentre.y, kEyeCentre.z}; }

@@ -36,6 +36,7 @@ class Sitter {
   Vec3 ToHead(Vec3 world) const;
   Vec3 ToBody(Vec3 world) const;
   Vec3 HeadDirectionToWorld(Vec3 head) const;
+  Vec3 HeadToWorld(Vec3 head) const;
 
   // Eye centres in head space (left of the picture first) and the eyes'
   // radius; the gaze is towards the painter.

@@ -6,6 +6,7 @@
 
 #include "ball_mesh.h"
 #include "banner.h"
+#include "bump_preview.h"
 #include "exact_math.h"
 #include "flat_mesh.h"
 #include "mesh_preview.h"
@@ -56,6 +57,26 @@ void Paste(RgbImage& onto, const RgbImage& image, int x0, int y0) {
       onto.Set(x0 + x, y0 + y, image.pixels[from], image.pixels[from + 1], image.pixels[from + 2]);
     }
   }
+}
+
+// Nearest-pixel enlargement, as the screen stretches a 320 x 200 image.
+RgbImage Scaled(const RgbImage& image, int out_width, int out_height) {
+  RgbImage out(out_width, out_height);
+  for (int y = 0; y < out_height; ++y) {
+    for (int x = 0; x < out_width; ++x) {
+      const std::size_t from = (static_cast<std::size_t>(y * image.height / out_height) * image.width +
+                                static_cast<std::size_t>(x * image.width / out_width)) * 3;
+      out.Set(x, y, image.pixels[from], image.pixels[from + 1], image.pixels[from + 2]);
+    }
+  }
+  return out;
+}
+
+// The bump scene's light position for its shared angle in degrees.
+BumpView LightAt(int degrees, int zoom) {
+  const double radians = degrees * kPi / 180.0;
+  return {static_cast<int>(std::lround(72.0 * exact::Sin(radians))) + 10,
+          static_cast<int>(std::lround(72.0 * exact::Cos(radians))) + 20, zoom};
 }
 
 PaletteBytes GreyPalette(int levels) {
@@ -244,6 +265,22 @@ bool WritePreviews(const std::filesystem::path& directory, const BuiltinBlocks& 
       ok &= WritePng(directory / ("picture_zoom_" + std::to_string(z) + ".png"),
                      IndexedToRgb(zoomed.data(), kPictureWidth, kPictureHeight, picture_palette, 960, 720));
     }
+  }
+  {
+    // The bump scene: the lit picture with the light at four places of its
+    // circle, then the zoom at three margins, the light passing.
+    RgbImage lit(2 * 640 + 8, 2 * 480 + 8);
+    const int angles[] = {0, 90, 180, 270};
+    for (int k = 0; k < 4; ++k) {
+      Paste(lit, Scaled(BumpScenePreview(blocks, LightAt(angles[k], 0)), 640, 480), (k % 2) * 648, (k / 2) * 488);
+    }
+    ok &= WritePng(directory / "bump_lit.png", lit);
+    RgbImage zoomed(3 * 640 + 2 * 8, 480);
+    const int zooms[] = {60, 120, 156};
+    for (int k = 0; k < 3; ++k) {
+      Paste(zoomed, Scaled(BumpScenePreview(blocks, LightAt(40 + 100 * k, zooms[k])), 640, 480), k * 648, 0);
+    }
+    ok &= WritePng(directory / "bump_zoom.png", zoomed);
   }
   {
     // The relief the bump scene derives: grey level of every pixel's colour.

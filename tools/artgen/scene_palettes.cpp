@@ -8,15 +8,20 @@
 namespace prism::artgen {
 
 PaletteBytes OpeningPalette() {
-  // Black through a deep blue to white at the light spot's brightest value;
-  // the glows add on top of that, so the ramp stays white above it.
+  // Black through indigo, royal blue and azure to a pale ice at the ball
+  // texture's top level 36, so that the ball seen from near shows a lively
+  // ramp of blues rather than one dim blue; then on to white at the light
+  // spot's brightest value. The glows add on top of that, so the ramp stays
+  // white above it.
   PaletteBytes palette = RampPalette({
       {0, {0, 0, 0}},
-      {10, {0, 1, 12}},
-      {22, {2, 8, 34}},
-      {36, {14, 28, 56}},
-      {50, {32, 44, 62}},
-      {64, {52, 58, 63}},
+      {6, {2, 0, 12}},
+      {14, {3, 4, 30}},
+      {22, {3, 16, 46}},
+      {30, {8, 36, 60}},
+      {36, {28, 52, 63}},
+      {50, {42, 58, 63}},
+      {64, {54, 61, 63}},
       {73, {61, 62, 63}},
       {96, {63, 63, 63}},
   });
@@ -25,16 +30,30 @@ PaletteBytes OpeningPalette() {
 }
 
 PaletteBytes RipplePalette() {
-  // Night water in the hollows, a dusky green plain at 129, pale crests.
+  // Deep ultramarine in the hollows, a dark lagoon plain at 129, white foam
+  // on the crests. The scene's trails differ from the plain by a few
+  // entries only, mostly upwards, so the ramp climbs as steeply as it may
+  // (four levels an entry in every component) from just below 129 to
+  // about 137: that is where the relief is read.
   return RampPalette({
-      {0, {0, 0, 2}},
-      {60, {1, 5, 14}},
-      {108, {4, 14, 19}},
-      {129, {10, 22, 20}},
-      {150, {20, 31, 23}},
-      {185, {36, 42, 30}},
-      {225, {52, 54, 44}},
-      {255, {63, 63, 58}},
+      {0, {0, 0, 3}},
+      {80, {0, 1, 6}},
+      {110, {1, 3, 9}},
+      {118, {1, 3, 9}},
+      {120, {2, 4, 9}},
+      {122, {3, 5, 11}},
+      {124, {3, 6, 16}},
+      {126, {4, 10, 24}},
+      {128, {8, 18, 32}},
+      {130, {16, 26, 40}},
+      {132, {24, 34, 48}},
+      {134, {32, 42, 56}},
+      {136, {40, 50, 62}},
+      {138, {48, 58, 62}},
+      {140, {54, 60, 62}},
+      {150, {60, 62, 62}},
+      {190, {62, 63, 63}},
+      {255, {63, 63, 63}},
   });
 }
 
@@ -50,15 +69,21 @@ PaletteBytes InterferencePalette() {
 }
 
 PaletteBytes PlasmaPalette() {
-  // Embers to white heat; the white-hot end is the last scene's banner.
+  // Embers to white heat, rising fast through crimson and red: the plasma
+  // lies mostly in its lower half, and the glowing balls push the texture's
+  // first row, which is dark over a third of its angles, towards rows of
+  // middling values, which this ramp shows as flame. The white-hot end is
+  // the last scene's banner.
   PaletteBytes palette = RampPalette({
       {0, {0, 0, 0}},
-      {1, {2, 0, 1}},
-      {50, {22, 1, 2}},
-      {110, {50, 10, 2}},
-      {170, {63, 34, 4}},
-      {220, {63, 54, 22}},
-      {255, {63, 63, 52}},
+      {1, {1, 0, 2}},
+      {10, {10, 0, 8}},
+      {26, {32, 3, 8}},
+      {50, {52, 16, 8}},
+      {90, {62, 36, 10}},
+      {150, {63, 53, 22}},
+      {210, {63, 60, 42}},
+      {255, {63, 63, 56}},
   });
   return palette;
 }

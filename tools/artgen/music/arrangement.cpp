@@ -138,18 +138,18 @@ void Kick(S3mPattern& pattern, int row, int volume = kDefaultVolume) {
   PlaceVolume(pattern, row + 2, kKickChannel, 0);
 }
 
-void FourOnTheFloor(S3mPattern& pattern, int first_row, int end_row) {
+void FourOnTheFloor(S3mPattern& pattern, int first_row, int end_row, int volume = kDefaultVolume) {
   for (int row = first_row; row < end_row; ++row) {
-    if (row % 4 == 0) Kick(pattern, row);
+    if (row % 4 == 0) Kick(pattern, row, volume);
   }
 }
 
 // Snare on beats two and four, closed hats on the off-beat eighths.
-void Backbeat(S3mPattern& pattern, int first_row, int end_row, int hat_volume) {
+void Backbeat(S3mPattern& pattern, int first_row, int end_row, int hat_volume, int snare_volume = kDefaultVolume) {
   for (int row = first_row; row < end_row; ++row) {
     int in_bar = row % kBarRows;
     if (in_bar == 4 || in_bar == 12) {
-      PlaceNote(pattern, row, kSnare, kDrumPitch);
+      PlaceNote(pattern, row, kSnare, kDrumPitch, snare_volume);
     } else if (in_bar % 4 == 2) {
       PlaceNote(pattern, row, kHat, kDrumPitch, hat_volume);
     }
@@ -195,11 +195,12 @@ S3mPattern Build() {
   return pattern;
 }
 
-void FullBacking(S3mPattern& pattern, int first_row, int end_row) {
+void FullBacking(S3mPattern& pattern, int first_row, int end_row, int kick_volume = kDefaultVolume,
+                 int snare_volume = kDefaultVolume, int hat_volume = 34, int arp_accent = 12, int arp_soft = 8) {
   PumpingBass(pattern, kMainChords, first_row, end_row);
-  ArpSixteenths(pattern, kMainChords, first_row, end_row, 12, 8);
-  FourOnTheFloor(pattern, first_row, end_row);
-  Backbeat(pattern, first_row, end_row, 19);
+  ArpSixteenths(pattern, kMainChords, first_row, end_row, arp_accent, arp_soft);
+  FourOnTheFloor(pattern, first_row, end_row, kick_volume);
+  Backbeat(pattern, first_row, end_row, hat_volume, snare_volume);
 }
 
 S3mPattern Hook() {
@@ -238,12 +239,18 @@ S3mPattern Breakdown() {
 
 // Orders 6, 9 and 12: two full bars, a stop of five rows with a snare
 // crescendo, then every channel hits at row 33, where the tunnel and the
-// disc flash white and the last scene brings in its banner.
+// disc flash white and the last scene brings in its banner. Around the
+// accent the kick and the snare play a little under their full volume and
+// the hats and the arpeggio a little over, so that the accent is the loudest hit of the
+// position while the position stays as loud as the build before it.
 S3mPattern Climax() {
   S3mPattern pattern(kShowChannelCount);
   constexpr int kStopRow = 28;
+  constexpr int kClimaxKick = 44;
+  constexpr int kClimaxSnare = 28;
+  constexpr int kClimaxHat = 42;
   PadsEveryBar(pattern, kMainChords, SampleVolume(ShowInstrument::kPad));
-  FullBacking(pattern, 0, kStopRow);
+  FullBacking(pattern, 0, kStopRow, kClimaxKick, kClimaxSnare, kClimaxHat, 15, 11);
   Release(pattern, kStopRow, {kBassChannel, kPadLowChannel, kPadHighChannel, kArpChannel});
   for (int i = 0; i < 4; ++i) PlaceNote(pattern, kStopRow + i, kSnare, kDrumPitch, 16 + 4 * i);
 
@@ -255,35 +262,41 @@ S3mPattern Climax() {
   pattern.At(third_bar, kPadLowChannel) = S3mCell{};
   pattern.At(third_bar, kPadHighChannel) = S3mCell{};
   Kick(pattern, kAccentRow);
-  PlaceNote(pattern, kAccentRow, kSnare, kDrumPitch, 36);
-  PlaceNote(pattern, kAccentRow, kBass, accent.bass, 36);
-  PlaceNote(pattern, kAccentRow, kPadLow, accent.pad_low, 25);
-  PlaceNote(pattern, kAccentRow, kPadHigh, accent.pad_high, 25);
-  PlaceNote(pattern, kAccentRow, kArp, accent.arp[1], 22);
+  PlaceNote(pattern, kAccentRow, kSnare, kDrumPitch, 48);
+  PlaceNote(pattern, kAccentRow, kBass, accent.bass, 44);
+  PlaceNote(pattern, kAccentRow, kPadLow, accent.pad_low, 28);
+  PlaceNote(pattern, kAccentRow, kPadHigh, accent.pad_high, 28);
+  PlaceNote(pattern, kAccentRow, kArp, accent.arp[1], 24);
 
-  FullBacking(pattern, kAccentRow + 1, kS3mRowsPerPattern);
+  FullBacking(pattern, kAccentRow + 1, kS3mRowsPerPattern, kClimaxKick, kClimaxSnare, kClimaxHat, 15, 11);
   PlacePhrase(pattern, kLead, 0, kClimaxPhrase);
   return pattern;
 }
 
 // Order 13: the closing A minor chord on row 0, which is the last thing the
-// show plays. For the song on its own, the speed drops to 64 at row 12 and
-// the pads and a sparse pluck fade through the chords once more (each row
-// now lasts 1.28 seconds), silent from row 60.
+// show plays: the show fades out about half a second into it, so the
+// chord's voices slide down 8 volume steps a row and are gone within four
+// rows (0.4 s), and the kick and snare die away by themselves: the show
+// ends in silence, not on a cut. For the song on its own, the speed drops to
+// 64 at row 12 (each row now lasts 1.28 seconds) and the pads and a sparse
+// pluck pass through F, G and E to a last A minor, silent from row 44.
 S3mPattern Coda() {
   S3mPattern pattern(kShowChannelCount);
   Kick(pattern, 0);
   PlaceNote(pattern, 0, kSnare, kDrumPitch, 34);
+  Voice closing_lead = kLead;
+  closing_lead.vibrato = 0;
   PlaceNote(pattern, 0, kBass, kAm.bass, 32);
   PlaceNote(pattern, 0, kPadLow, kAm.pad_low, 22);
   PlaceNote(pattern, 0, kPadHigh, kAm.pad_high, 22);
   PlaceNote(pattern, 0, kArp, kAm.arp[0], 25);
-  Voice closing_lead = kLead;
-  closing_lead.volume = 25;
-  PlacePhrase(pattern, closing_lead, 0, "A5:12");
-  PlaceVolume(pattern, 6, kLeadChannel, 18);
-  PlaceVolume(pattern, 9, kLeadChannel, 11);
-  PlaceVolume(pattern, kCodaSlowRow, kLeadChannel, 0);
+  PlaceNote(pattern, 0, closing_lead, N("A5"), 25);
+  // Slide 3 a tick, 4 ticks a row at speed 5.
+  constexpr int kFadeRows = 3;
+  constexpr std::uint8_t kChordFade = 0x03;
+  for (int channel : {kLeadChannel, kBassChannel, kPadLowChannel, kPadHighChannel, kArpChannel}) {
+    for (int row = 0; row < kFadeRows; ++row) PlaceCommand(pattern, row, channel, 'D', kChordFade);
+  }
 
   struct CodaChord {
     int row;
@@ -291,9 +304,9 @@ S3mPattern Coda() {
     int volume;
   };
   constexpr CodaChord kCodaChords[] = {
-      {12, &kF, 17}, {20, &kG, 15}, {28, &kAm, 13}, {36, &kF, 11}, {44, &kE, 9}, {52, &kAm, 7},
+      {12, &kF, 15}, {20, &kG, 12}, {28, &kE, 9}, {36, &kAm, 7},
   };
-  constexpr int kSilentRow = 60;
+  constexpr int kSilentRow = 44;
   // Slide 2 a tick: at 64 ticks a row a pluck fades within the row.
   constexpr std::uint8_t kPluckFade = 0x02;
   constexpr int kPluckOrder[4] = {3, 2, 1, 2};
@@ -307,9 +320,9 @@ S3mPattern Coda() {
       PlaceCommand(pattern, row, kArpChannel, 'D', kPluckFade);
     }
   }
-  PlaceVolume(pattern, 56, kPadLowChannel, 5);
-  PlaceVolume(pattern, 56, kPadHighChannel, 5);
-  PlaceVolume(pattern, 56, kBassChannel, 5);
+  PlaceVolume(pattern, 40, kPadLowChannel, 4);
+  PlaceVolume(pattern, 40, kPadHighChannel, 4);
+  PlaceVolume(pattern, 40, kBassChannel, 4);
   Release(pattern, kSilentRow, {kBassChannel, kPadLowChannel, kPadHighChannel});
   PlaceCommand(pattern, kCodaSlowRow, kKickChannel, 'A', kCodaSpeed);
   return pattern;

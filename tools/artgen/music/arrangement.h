@@ -35,11 +35,14 @@ enum ShowPattern : std::uint8_t {
 };
 inline constexpr int kShowPatternCount = 7;
 
-// Order positions 0..13.
+// Order positions 0..13. The second half does not go round the hook, the
+// answer and the climax three times: after the second climax the glowing
+// balls drift over the breakdown, the build winds up again and the last
+// climax lands with the banner.
 inline constexpr std::uint8_t kShowOrders[] = {
-    kIntroPattern,  kBuildPattern, kHookPattern,   kAnswerPattern, kBreakdownPattern,
-    kBreakdownPattern, kClimaxPattern, kHookPattern, kAnswerPattern, kClimaxPattern,
-    kHookPattern,   kAnswerPattern, kClimaxPattern, kCodaPattern,
+    kIntroPattern,  kBuildPattern,     kHookPattern,   kAnswerPattern, kBreakdownPattern,
+    kBreakdownPattern, kClimaxPattern, kHookPattern,   kAnswerPattern, kClimaxPattern,
+    kBreakdownPattern, kBuildPattern,  kClimaxPattern, kCodaPattern,
 };
 inline constexpr int kShowOrderCount = static_cast<int>(sizeof(kShowOrders));
 
