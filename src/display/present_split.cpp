@@ -1,6 +1,8 @@
 #include "display/present_split.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "display/component_tables.h"
 #include "display/palette.h"
@@ -12,22 +14,53 @@ namespace sl = split_lines;
 
 void PresentSplit(ConstFarAddress source, std::uint16_t destination_segment, std::uint16_t destination_offset,
                   std::uint16_t count) {
+  // The two lines of a pair show components (0, 1), (2, 0) and (1, 2) of one
+  // row. For each pair, one table gives both shown bytes of a level at
+  // once, the first in bits 0-7 and the second in bits 16-23, so that two
+  // entries shifted 8 apart interleave into the bytes of both lines. The
+  // level plus the ramp base is an 8-bit add: it wraps as the card's byte
+  // would.
+  static constexpr std::array<std::array<int, 2>, 3> kPairComponents = {{{0, 1}, {2, 0}, {1, 2}}};
+  std::array<std::array<std::uint32_t, 256>, 3> pair_tables;
+  for (std::size_t pair = 0; pair < pair_tables.size(); ++pair) {
+    const auto [first, second] = kPairComponents[pair];
+    const ComponentTable& first_table = PrimaryTables[static_cast<std::size_t>(first)];
+    const ComponentTable& second_table = PrimaryTables[static_cast<std::size_t>(second)];
+    const std::uint8_t first_base = sl::kRampBase[static_cast<std::size_t>(first)];
+    const std::uint8_t second_base = sl::kRampBase[static_cast<std::size_t>(second)];
+    for (std::size_t level = 0; level < 256; ++level) {
+      const auto shown_first = static_cast<std::uint8_t>(first_table[level] + first_base);
+      const auto shown_second = static_cast<std::uint8_t>(second_table[level] + second_base);
+      pair_tables[pair][level] = std::uint32_t{shown_first} | (std::uint32_t{shown_second} << 16);
+    }
+  }
   sl::GatheredRow gathered;
-  sl::PresentPlanes(destination_segment, destination_offset, count,
-                    [&](int component, std::uint16_t row_offset, std::uint8_t* out) {
-                      const std::uint8_t* in = sl::LineSource(
-                          *source.segment, static_cast<std::uint16_t>(source.offset + row_offset), gathered);
-                      const ComponentTable& table = PrimaryTables[static_cast<std::size_t>(component)];
-                      const std::uint8_t base = sl::kRampBase[static_cast<std::size_t>(component)];
-                      // The level plus the ramp base is an 8-bit add: it wraps
-                      // as the card's byte would.
-                      auto shown = [&](int i) { return static_cast<std::uint8_t>(table[in[i]] + base); };
-                      for (int step = 0; step < sl::kStepsPerLine; ++step) {
-                        sl::Store4(out, sl::Pack4(shown(0), shown(4), shown(8), shown(12)));
-                        in += sl::kStepSourceBytes;
-                        out += 4;
-                      }
-                    });
+  sl::PresentLinePairs(destination_segment, destination_offset, count,
+                       [&](int pair, std::uint16_t row_offset, std::uint8_t* first_out, std::uint8_t* second_out) {
+                         const std::uint8_t* in = sl::LineSource(
+                             *source.segment, static_cast<std::uint16_t>(source.offset + row_offset), gathered);
+                         const std::array<std::uint32_t, 256>& table = pair_tables[static_cast<std::size_t>(pair)];
+                         for (int step = 0; step < sl::kStepsPerLine; ++step) {
+                           // The four levels of a step from two 8-byte loads: read byte by
+                           // byte, the compiler widens the loop into vector shuffles through
+                           // the stack that cost more than the lookups.
+                           std::uint64_t near, far;
+                           std::memcpy(&near, in, sizeof near);
+                           std::memcpy(&far, in + 8, sizeof far);
+                           if constexpr (std::endian::native == std::endian::big) {
+                             near = __builtin_bswap64(near);
+                             far = __builtin_bswap64(far);
+                           }
+                           // Bytes: first line 0 and 1, second line 0 and 1.
+                           const std::uint32_t low = table[near & 0xFF] | (table[(near >> 32) & 0xFF] << 8);
+                           const std::uint32_t high = table[far & 0xFF] | (table[(far >> 32) & 0xFF] << 8);
+                           sl::Store4(first_out, (low & 0xFFFFu) | (high << 16));
+                           sl::Store4(second_out, (low >> 16) | (high & 0xFFFF0000u));
+                           in += sl::kStepSourceBytes;
+                           first_out += 4;
+                           second_out += 4;
+                         }
+                       });
 }
 
 std::uint8_t MorphLevel(std::uint8_t a, std::uint8_t b, std::uint8_t step) {
