@@ -5,8 +5,10 @@
 // in. Private to the presentation files.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
+#include <cstring>
 
 #include "display/display_mode.h"
 #include "display/palette.h"
@@ -48,6 +50,21 @@ inline void Store4(std::uint8_t* out, std::uint32_t value) {
   out[1] = static_cast<std::uint8_t>(value >> 8);
   out[2] = static_cast<std::uint8_t>(value >> 16);
   out[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+// The four source bytes of a step (distances 0, 4, 8, 12) from two 8-byte
+// loads. Read byte by byte, the compiler widens the loops that use them into
+// vector shuffles through the stack that cost more than the table lookups.
+inline std::array<std::uint32_t, 4> StepLevels(const std::uint8_t* in) {
+  std::uint64_t near, far;
+  std::memcpy(&near, in, sizeof near);
+  std::memcpy(&far, in + 8, sizeof far);
+  if constexpr (std::endian::native == std::endian::big) {
+    near = __builtin_bswap64(near);
+    far = __builtin_bswap64(far);
+  }
+  return {static_cast<std::uint32_t>(near & 0xFF), static_cast<std::uint32_t>((near >> 32) & 0xFF),
+          static_cast<std::uint32_t>(far & 0xFF), static_cast<std::uint32_t>((far >> 32) & 0xFF)};
 }
 
 inline std::uint32_t Pack4(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
