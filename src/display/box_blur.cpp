@@ -98,7 +98,7 @@ bool VectorQuotientExact(std::uint8_t divisor) {
 // each pixel's sum of its other eight bytes in others (zero past count) and
 // the value left of the first. Writes count quotients to out.
 void ChainInLanes(const std::array<std::uint16_t, kRow>& others, std::uint32_t count, std::uint32_t left,
-                  std::uint16_t multiplier, const Quotient& quotient, std::uint8_t* out) {
+                  std::uint16_t multiplier, std::uint8_t* out) {
   // by_step[t] holds pixel 40 k + t of lane k.
   alignas(16) std::array<std::uint16_t, kRow> by_step;
   for (int block = 0; block < kLaneBlocks; ++block) {
@@ -132,7 +132,8 @@ void ChainInLanes(const std::array<std::uint16_t, kRow>& others, std::uint32_t c
     for (int t = 0; t < kLaneLength; ++t) {
       const std::size_t at = static_cast<std::size_t>(t) * kLanes + lane;
       if (low[at] == high[at]) break;
-      value = quotient(by_step[at] + value);
+      // The lanes' own quotient, which is the division's for this divisor.
+      value = ((by_step[at] + value) * std::uint32_t{multiplier}) >> (16 + kVectorShift);
       low[at] = static_cast<std::uint16_t>(value);
     }
   }
@@ -185,7 +186,7 @@ void BlurRow(const std::uint8_t* source, std::uint8_t* destination, std::uint32_
   std::uint32_t left = source[row - 1];
 #if defined(__SSE2__)
   if (in_place && lane_multiplier != 0) {
-    ChainInLanes(others, summed_ahead, left, lane_multiplier, quotient, destination + row);
+    ChainInLanes(others, summed_ahead, left, lane_multiplier, destination + row);
   } else
 #endif
   {

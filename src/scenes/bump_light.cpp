@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/segment_gather.h"
 
 namespace prism::scenes {
 
@@ -50,15 +48,7 @@ void ShadeEight(const std::uint8_t* height, std::uint8_t* out, int x, int i, int
   const __m128i ey = EightCloseness(_mm_sub_epi16(dj, gy), h);
   // The index keeps its low 16 bits, as the map's offset does.
   const __m128i index = _mm_add_epi16(_mm_mullo_epi16(ey, h), ex);
-  std::uint64_t lit = 0;
-  lit |= std::uint64_t{light[static_cast<std::uint16_t>(_mm_extract_epi16(index, 0))]};
-  lit |= std::uint64_t{light[static_cast<std::uint16_t>(_mm_extract_epi16(index, 1))]} << 8;
-  lit |= std::uint64_t{light[static_cast<std::uint16_t>(_mm_extract_epi16(index, 2))]} << 16;
-  lit |= std::uint64_t{light[static_cast<std::uint16_t>(_mm_extract_epi16(index, 3))]} << 24;
-  lit |= std::uint64_t{light[static_cast<std::uint16_t>(_mm_extract_epi16(index, 4))]} << 32;
-  lit |= std::uint64_t{light[static_cast<std::uint16_t>(_mm_extract_epi16(index, 5))]} << 40;
-  lit |= std::uint64_t{light[static_cast<std::uint16_t>(_mm_extract_epi16(index, 6))]} << 48;
-  lit |= std::uint64_t{light[static_cast<std::uint16_t>(_mm_extract_epi16(index, 7))]} << 56;
+  const std::uint64_t lit = platform::GatherBytes8(light, index);
   const __m128i sum = _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + x)),
                                    _mm_cvtsi64_si128(static_cast<long long>(lit)));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), sum);
