@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace prism::display {
 
@@ -29,6 +34,136 @@ class Quotient {
   bool saturates_;
 };
 
+#if defined(__SSE2__)
+
+// In place, each pixel's quotient feeds the next pixel's sum, so a row is one
+// chain of multiplies, and every row hangs on the one before through its
+// first pixel. The chain is cut into eight segments of 40 pixels that run side
+// by side in the 16-bit lanes of a vector. A segment does not know the value
+// it starts from, so it runs twice, from 0 and from 255: the quotient never
+// falls as its sum rises, so the true chain lies between the two, and where
+// they meet (a few pixels in, as each step shrinks the gap by the divisor)
+// it is known from there on. Only the pixels before that meeting are then
+// worked out one by one, from the end of the segment before. The result is
+// the plain chain's, pixel for pixel.
+constexpr int kLanes = 8;
+constexpr int kLaneLength = kRow / kLanes;
+constexpr int kLaneBlocks = kLaneLength / kLanes;
+
+// sum div divisor as the vector does it: the high word of sum x m, shifted
+// right by 3, with m = ceil(2^19 / divisor). True for every sum of nine
+// bytes for most divisors from 9 on (checked for each one, once); the rest,
+// and the saturating ones, keep the plain chain.
+constexpr int kVectorShift = 3;
+std::uint16_t VectorMultiplier(std::uint8_t divisor) {
+  return static_cast<std::uint16_t>(((1u << (16 + kVectorShift)) + divisor - 1) / divisor);
+}
+
+bool VectorQuotientExact(std::uint8_t divisor) {
+  // 567,000 divisions, once: a fraction of a millisecond.
+  static const std::array<bool, 256> exact = [] {
+    std::array<bool, 256> table{};
+    for (std::uint32_t d = 9; d < 256; ++d) {
+      const std::uint32_t m = VectorMultiplier(static_cast<std::uint8_t>(d));
+      bool ok = true;
+      for (std::uint32_t sum = 0; sum <= 9 * 255 && ok; ++sum) ok = ((sum * m) >> 16 >> kVectorShift) == sum / d;
+      table[d] = ok;
+    }
+    return table;
+  }();
+  return exact[divisor];
+}
+
+// Eight rows of eight 16-bit values turned into eight columns.
+[[gnu::always_inline]] inline void Transpose8x8(__m128i (&v)[8]) {
+  const __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
+  const __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
+  const __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+  v[0] = _mm_unpacklo_epi64(b0, b4);
+  v[1] = _mm_unpackhi_epi64(b0, b4);
+  v[2] = _mm_unpacklo_epi64(b1, b5);
+  v[3] = _mm_unpackhi_epi64(b1, b5);
+  v[4] = _mm_unpacklo_epi64(b2, b6);
+  v[5] = _mm_unpackhi_epi64(b2, b6);
+  v[6] = _mm_unpacklo_epi64(b3, b7);
+  v[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// The chain over the first `count` pixels of a row (count <= 320), given
+// each pixel's sum of its other eight bytes in others (zero past count) and
+// the value left of the first. Writes count quotients to out.
+void ChainInLanes(const std::array<std::uint16_t, kRow>& others, std::uint32_t count, std::uint32_t left,
+                  std::uint16_t multiplier, std::uint8_t* out) {
+  // by_step[t] holds pixel 40 k + t of lane k.
+  alignas(16) std::array<std::uint16_t, kRow> by_step;
+  for (int block = 0; block < kLaneBlocks; ++block) {
+    __m128i v[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane) {
+      v[lane] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(others.data() + lane * kLaneLength + block * kLanes));
+    }
+    Transpose8x8(v);
+    for (int t = 0; t < kLanes; ++t) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(by_step.data() + (block * kLanes + t) * kLanes), v[t]);
+    }
+  }
+
+  alignas(16) std::array<std::uint16_t, kRow> low;
+  alignas(16) std::array<std::uint16_t, kRow> high;
+  const __m128i m = _mm_set1_epi16(static_cast<std::int16_t>(multiplier));
+  __m128i from_low = _mm_set_epi16(0, 0, 0, 0, 0, 0, 0, static_cast<std::int16_t>(left));
+  __m128i from_high = _mm_set_epi16(255, 255, 255, 255, 255, 255, 255, static_cast<std::int16_t>(left));
+  for (int t = 0; t < kLaneLength; ++t) {
+    const __m128i sums = _mm_load_si128(reinterpret_cast<const __m128i*>(by_step.data() + t * kLanes));
+    from_low = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(sums, from_low), m), kVectorShift);
+    from_high = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(sums, from_high), m), kVectorShift);
+    _mm_store_si128(reinterpret_cast<__m128i*>(low.data() + t * kLanes), from_low);
+    _mm_store_si128(reinterpret_cast<__m128i*>(high.data() + t * kLanes), from_high);
+  }
+
+  // The pixels of each segment before its two runs meet, from the true end
+  // of the segment before. Lane 0 started from the true value.
+  for (std::uint32_t lane = 1; lane < kLanes && lane * kLaneLength < count; ++lane) {
+    std::uint32_t value = low[(kLaneLength - 1) * kLanes + lane - 1];
+    for (int t = 0; t < kLaneLength; ++t) {
+      const std::size_t at = static_cast<std::size_t>(t) * kLanes + lane;
+      if (low[at] == high[at]) break;
+      // The lanes' own quotient, which is the division's for this divisor.
+      value = ((by_step[at] + value) * std::uint32_t{multiplier}) >> (16 + kVectorShift);
+      low[at] = static_cast<std::uint16_t>(value);
+    }
+  }
+
+  // Back to pixel order, as bytes.
+  alignas(16) std::array<std::uint8_t, kRow> row;
+  for (int block = 0; block < kLaneBlocks; ++block) {
+    __m128i v[kLanes];
+    for (int t = 0; t < kLanes; ++t) {
+      v[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(low.data() + (block * kLanes + t) * kLanes));
+    }
+    Transpose8x8(v);
+    for (int lane = 0; lane < kLanes; ++lane) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row.data() + lane * kLaneLength + block * kLanes),
+                       _mm_packus_epi16(v[lane], v[lane]));
+    }
+  }
+  std::memcpy(out, row.data(), count);
+}
+
+#endif
+
+// The lanes' multiplier for a divisor, or 0 where the chain stays plain.
+std::uint16_t LaneMultiplier([[maybe_unused]] std::uint8_t divisor) {
+#if defined(__SSE2__)
+  if (divisor >= 9 && VectorQuotientExact(divisor)) return VectorMultiplier(divisor);
+#endif
+  return 0;
+}
+
 // A row no wider than the image whose neighbourhood stays inside the block.
 // Of a pixel's nine bytes only the left one can have been replaced by this
 // row's own pass (in place); the rest are summed for the whole row first, so
@@ -36,9 +171,9 @@ class Quotient {
 // pixel. The exception is the top-right neighbour of column 319, which is
 // the row's own first pixel: that pixel is summed when it is reached.
 void BlurRow(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t row, std::uint16_t width,
-             const Quotient& quotient) {
+             const Quotient& quotient, std::uint16_t lane_multiplier) {
   const bool in_place = source == destination;
-  std::array<std::uint16_t, kRow> others;
+  std::array<std::uint16_t, kRow> others{};
   std::array<std::uint8_t, kRow> middle;
   const std::uint32_t summed_ahead = std::min<std::uint32_t>(width, kRow - 1);
   for (std::uint32_t i = 0; i < summed_ahead; ++i) {
@@ -49,10 +184,17 @@ void BlurRow(const std::uint8_t* source, std::uint8_t* destination, std::uint32_
     middle[i] = source[o];
   }
   std::uint32_t left = source[row - 1];
-  for (std::uint32_t i = 0; i < summed_ahead; ++i) {
-    const std::uint8_t value = quotient(others[i] + left);
-    destination[row + i] = value;
-    left = in_place ? value : middle[i];
+#if defined(__SSE2__)
+  if (in_place && lane_multiplier != 0) {
+    ChainInLanes(others, summed_ahead, left, lane_multiplier, destination + row);
+  } else
+#endif
+  {
+    for (std::uint32_t i = 0; i < summed_ahead; ++i) {
+      const std::uint8_t value = quotient(others[i] + left);
+      destination[row + i] = value;
+      left = in_place ? value : middle[i];
+    }
   }
   for (std::uint32_t o = row + summed_ahead; o < row + width; ++o) {
     const std::uint32_t sum = source[o - kReach] + source[o - kRow] + source[o - kRow + 1] + source[o - 1] +
@@ -79,12 +221,13 @@ void BoxBlur(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_
              const platform::Segment& source, platform::Segment& destination, std::uint8_t divisor) {
   if (divisor == 0) return;
   const Quotient quotient(divisor);
+  const std::uint16_t lane_multiplier = LaneMultiplier(divisor);
   // Each row starts 320 bytes after the one before (the pixel loop moves on
   // width bytes, the row end 320 - width more); all of it 16-bit.
   auto row = static_cast<std::uint16_t>(y * kRow + x);
   for (std::uint32_t r = 0; r < height; ++r) {
     if (width <= kRow && row >= kReach && std::uint32_t{row} + width + kReach <= platform::kSegmentBytes) {
-      BlurRow(source.data(), destination.data(), row, width, quotient);
+      BlurRow(source.data(), destination.data(), row, width, quotient, lane_multiplier);
     } else {
       BlurWrappingRow(source, destination, row, width, quotient);
     }

@@ -1,5 +1,7 @@
 #include "display/overlay.h"
 
+#include <algorithm>
+
 #include "platform/port_bus.h"
 #include "platform/vga_ports.h"
 #include "platform/video_memory.h"
@@ -14,6 +16,18 @@ void DrawOverlay(std::span<const std::uint8_t> image, std::uint16_t destination_
     platform::Out16(platform::kSequencerIndex, static_cast<std::uint16_t>(((1u << plane) << 8) | platform::kSeqMapMask));
     std::size_t source = plane;
     std::uint16_t destination = start;
+    // With one plane enabled and no wrap at the window's end, the bytes go
+    // straight into the plane, as the card's own store would put them.
+    const std::span<std::uint8_t> direct = vga.SingleWritePlane();
+    if (!direct.empty() && std::uint32_t{start} + count <= direct.size()) {
+      const std::size_t stored = std::min<std::size_t>(count, image.size() > plane ? (image.size() - plane + 3) / 4 : 0);
+      std::uint8_t* out = direct.data() + start;
+      for (std::size_t i = 0; i < stored; ++i, source += 4) {
+        const std::uint8_t value = image[source];
+        if (value != 0) out[i] = value;
+      }
+      continue;
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
       if (source >= image.size()) break;
       const std::uint8_t value = image[source];

@@ -12,22 +12,44 @@ namespace sl = split_lines;
 
 void PresentSplit(ConstFarAddress source, std::uint16_t destination_segment, std::uint16_t destination_offset,
                   std::uint16_t count) {
+  // The two lines of a pair show components (0, 1), (2, 0) and (1, 2) of one
+  // row. For each pair, one table gives both shown bytes of a level at
+  // once, the first in bits 0-7 and the second in bits 16-23, so that two
+  // entries shifted 8 apart interleave into the bytes of both lines. The
+  // level plus the ramp base is an 8-bit add: it wraps as the card's byte
+  // would.
+  static constexpr std::array<std::array<int, 2>, 3> kPairComponents = {{{0, 1}, {2, 0}, {1, 2}}};
+  std::array<std::array<std::uint32_t, 256>, 3> pair_tables;
+  for (std::size_t pair = 0; pair < pair_tables.size(); ++pair) {
+    const auto [first, second] = kPairComponents[pair];
+    const ComponentTable& first_table = PrimaryTables[static_cast<std::size_t>(first)];
+    const ComponentTable& second_table = PrimaryTables[static_cast<std::size_t>(second)];
+    const std::uint8_t first_base = sl::kRampBase[static_cast<std::size_t>(first)];
+    const std::uint8_t second_base = sl::kRampBase[static_cast<std::size_t>(second)];
+    for (std::size_t level = 0; level < 256; ++level) {
+      const auto shown_first = static_cast<std::uint8_t>(first_table[level] + first_base);
+      const auto shown_second = static_cast<std::uint8_t>(second_table[level] + second_base);
+      pair_tables[pair][level] = std::uint32_t{shown_first} | (std::uint32_t{shown_second} << 16);
+    }
+  }
   sl::GatheredRow gathered;
-  sl::PresentPlanes(destination_segment, destination_offset, count,
-                    [&](int component, std::uint16_t row_offset, std::uint8_t* out) {
-                      const std::uint8_t* in = sl::LineSource(
-                          *source.segment, static_cast<std::uint16_t>(source.offset + row_offset), gathered);
-                      const ComponentTable& table = PrimaryTables[static_cast<std::size_t>(component)];
-                      const std::uint8_t base = sl::kRampBase[static_cast<std::size_t>(component)];
-                      // The level plus the ramp base is an 8-bit add: it wraps
-                      // as the card's byte would.
-                      auto shown = [&](int i) { return static_cast<std::uint8_t>(table[in[i]] + base); };
-                      for (int step = 0; step < sl::kStepsPerLine; ++step) {
-                        sl::Store4(out, sl::Pack4(shown(0), shown(4), shown(8), shown(12)));
-                        in += sl::kStepSourceBytes;
-                        out += 4;
-                      }
-                    });
+  sl::PresentLinePairs(destination_segment, destination_offset, count,
+                       [&](int pair, std::uint16_t row_offset, std::uint8_t* first_out, std::uint8_t* second_out) {
+                         const std::uint8_t* in = sl::LineSource(
+                             *source.segment, static_cast<std::uint16_t>(source.offset + row_offset), gathered);
+                         const std::array<std::uint32_t, 256>& table = pair_tables[static_cast<std::size_t>(pair)];
+                         for (int step = 0; step < sl::kStepsPerLine; ++step) {
+                           const auto level = sl::StepLevels(in);
+                           // Bytes: first line 0 and 1, second line 0 and 1.
+                           const std::uint32_t low = table[level[0]] | (table[level[1]] << 8);
+                           const std::uint32_t high = table[level[2]] | (table[level[3]] << 8);
+                           sl::Store4(first_out, (low & 0xFFFFu) | (high << 16));
+                           sl::Store4(second_out, (low >> 16) | (high & 0xFFFF0000u));
+                           in += sl::kStepSourceBytes;
+                           first_out += 4;
+                           second_out += 4;
+                         }
+                       });
 }
 
 std::uint8_t MorphLevel(std::uint8_t a, std::uint8_t b, std::uint8_t step) {
@@ -82,6 +104,59 @@ void PresentMorphLines(ConstFarAddress source_a, ConstFarAddress source_b, std::
       });
 }
 
+// The morph with every level inside the ramps, two lines a pass as in
+// PresentSplit: for each pair of components, the tables of both give the two
+// levels of a pixel in one entry, placed so that one OR of source A's entry
+// and source B's makes the morph table's index for each line, the first in
+// bits 0-11 and the second in bits 16-27.
+void PresentMorphPairs(ConstFarAddress source_a, ConstFarAddress source_b, std::uint16_t destination_segment,
+                       std::uint16_t destination_offset, std::uint16_t count, const MorphTable& morph) {
+  static constexpr std::array<std::array<int, 2>, 3> kPairComponents = {{{0, 1}, {2, 0}, {1, 2}}};
+  std::array<std::array<std::uint32_t, 256>, 3> from_pairs;
+  std::array<std::array<std::uint32_t, 256>, 3> to_pairs;
+  for (std::size_t pair = 0; pair < kPairComponents.size(); ++pair) {
+    const auto first = static_cast<std::size_t>(kPairComponents[pair][0]);
+    const auto second = static_cast<std::size_t>(kPairComponents[pair][1]);
+    for (std::size_t level = 0; level < 256; ++level) {
+      from_pairs[pair][level] = (std::uint32_t{PrimaryTables[first][level]} << 6) |
+                                (std::uint32_t{PrimaryTables[second][level]} << 22);
+      to_pairs[pair][level] = std::uint32_t{SecondaryTables[first][level]} |
+                              (std::uint32_t{SecondaryTables[second][level]} << 16);
+    }
+  }
+  sl::GatheredRow gathered_a;
+  sl::GatheredRow gathered_b;
+  sl::PresentLinePairs(
+      destination_segment, destination_offset, count,
+      [&](int pair, std::uint16_t row_offset, std::uint8_t* first_out, std::uint8_t* second_out) {
+        const std::uint8_t* in_a =
+            sl::LineSource(*source_a.segment, static_cast<std::uint16_t>(source_a.offset + row_offset), gathered_a);
+        const std::uint8_t* in_b =
+            sl::LineSource(*source_b.segment, static_cast<std::uint16_t>(source_b.offset + row_offset), gathered_b);
+        const auto p = static_cast<std::size_t>(pair);
+        const std::array<std::uint32_t, 256>& from = from_pairs[p];
+        const std::array<std::uint32_t, 256>& to = to_pairs[p];
+        const std::uint8_t first_base = sl::kRampBase[static_cast<std::size_t>(kPairComponents[p][0])];
+        const std::uint8_t second_base = sl::kRampBase[static_cast<std::size_t>(kPairComponents[p][1])];
+        for (int step = 0; step < sl::kStepsPerLine; ++step) {
+          const auto level_a = sl::StepLevels(in_a);
+          const auto level_b = sl::StepLevels(in_b);
+          std::array<std::uint8_t, 4> first, second;
+          for (std::size_t k = 0; k < 4; ++k) {
+            const std::uint32_t index = from[level_a[k]] | to[level_b[k]];
+            first[k] = static_cast<std::uint8_t>(morph[index & 0xFFF] + first_base);
+            second[k] = static_cast<std::uint8_t>(morph[index >> 16] + second_base);
+          }
+          sl::Store4(first_out, sl::Pack4(first[0], first[1], first[2], first[3]));
+          sl::Store4(second_out, sl::Pack4(second[0], second[1], second[2], second[3]));
+          in_a += sl::kStepSourceBytes;
+          in_b += sl::kStepSourceBytes;
+          first_out += 4;
+          second_out += 4;
+        }
+      });
+}
+
 }  // namespace
 
 void PresentSplitMorph(ConstFarAddress source_a, ConstFarAddress source_b, std::uint16_t destination_segment,
@@ -100,8 +175,7 @@ void PresentSplitMorph(ConstFarAddress source_a, ConstFarAddress source_b, std::
       table[a * kRampLevels + b] = MorphLevel(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), step);
     }
   }
-  PresentMorphLines(source_a, source_b, destination_segment, destination_offset, count,
-                    [&table](std::uint8_t a, std::uint8_t b) { return table[a * std::size_t{kRampLevels} + b]; });
+  PresentMorphPairs(source_a, source_b, destination_segment, destination_offset, count, table);
 }
 
 }  // namespace prism::display

@@ -5,8 +5,10 @@
 // in. Private to the presentation files.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
+#include <cstring>
 
 #include "display/display_mode.h"
 #include "display/palette.h"
@@ -50,6 +52,21 @@ inline void Store4(std::uint8_t* out, std::uint32_t value) {
   out[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
+// The four source bytes of a step (distances 0, 4, 8, 12) from two 8-byte
+// loads. Read byte by byte, the compiler widens the loops that use them into
+// vector shuffles through the stack that cost more than the table lookups.
+inline std::array<std::uint32_t, 4> StepLevels(const std::uint8_t* in) {
+  std::uint64_t near, far;
+  std::memcpy(&near, in, sizeof near);
+  std::memcpy(&far, in + 8, sizeof far);
+  if constexpr (std::endian::native == std::endian::big) {
+    near = __builtin_bswap64(near);
+    far = __builtin_bswap64(far);
+  }
+  return {static_cast<std::uint32_t>(near & 0xFF), static_cast<std::uint32_t>((near >> 32) & 0xFF),
+          static_cast<std::uint32_t>(far & 0xFF), static_cast<std::uint32_t>((far >> 32) & 0xFF)};
+}
+
 inline std::uint32_t Pack4(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
   return std::uint32_t{b0} | (std::uint32_t{b1} << 8) | (std::uint32_t{b2} << 16) | (std::uint32_t{b3} << 24);
 }
@@ -86,6 +103,45 @@ void PresentPlanes(std::uint16_t destination_segment, std::uint16_t destination_
           }
         }
         line_offset = static_cast<std::uint16_t>(line_offset + kBytesPerLine);
+      }
+      row_offset = static_cast<std::uint16_t>(row_offset + 3 * kRowBytes);
+    }
+  }
+}
+
+// As PresentPlanes, two lines at a time: the lines of a group show each of
+// its three rows twice, in two components, so one pass over a row's source
+// bytes can make both. make_pair(pair, row_offset, first_out, second_out)
+// writes the 80 bytes of lines 2 pair and 2 pair + 1 of the group; they are
+// stored in the same order as line by line.
+template <class MakePair>
+void PresentLinePairs(std::uint16_t destination_segment, std::uint16_t destination_offset, std::uint16_t count,
+                      MakePair&& make_pair) {
+  platform::Vga& vga = platform::VideoCard();
+  const std::uint16_t page_start = platform::VideoOffset(destination_segment, destination_offset);
+  std::array<std::uint8_t, kBytesPerLine> staged_first;
+  std::array<std::uint8_t, kBytesPerLine> staged_second;
+  const auto store_staged = [&vga](std::uint16_t line_offset, const std::array<std::uint8_t, kBytesPerLine>& line) {
+    for (std::uint16_t k = 0; k < kBytesPerLine; k += 4) {
+      vga.Write32(static_cast<std::uint16_t>(line_offset + k), Pack4(line[k], line[k + 1], line[k + 2], line[k + 3]));
+    }
+  };
+  for (int plane = 0; plane < kPlanes; ++plane) {
+    platform::Out16(platform::kSequencerIndex, static_cast<std::uint16_t>(((1u << plane) << 8) | platform::kSeqMapMask));
+    const std::span<std::uint8_t> direct = vga.SingleWritePlane();
+    auto row_offset = static_cast<std::uint16_t>(plane);
+    std::uint16_t line_offset = page_start;
+    for (std::uint32_t group = 0; group < count; ++group) {
+      for (int pair = 0; pair < kLinesPerGroup / 2; ++pair) {
+        const auto source_row = static_cast<std::uint16_t>(row_offset + pair * kRowBytes);
+        if (!direct.empty() && line_offset <= platform::kPlaneBytes - 2 * kBytesPerLine) {
+          make_pair(pair, source_row, direct.data() + line_offset, direct.data() + line_offset + kBytesPerLine);
+        } else {
+          make_pair(pair, source_row, staged_first.data(), staged_second.data());
+          store_staged(line_offset, staged_first);
+          store_staged(static_cast<std::uint16_t>(line_offset + kBytesPerLine), staged_second);
+        }
+        line_offset = static_cast<std::uint16_t>(line_offset + 2 * kBytesPerLine);
       }
       row_offset = static_cast<std::uint16_t>(row_offset + 3 * kRowBytes);
     }

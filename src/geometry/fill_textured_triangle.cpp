@@ -1,7 +1,10 @@
 #include "geometry/fill_textured_triangle.h"
 
+#include <cstring>
+
 #include "geometry/triangle_corner.h"
 #include "geometry/word_arithmetic.h"
+#include "platform/segment_gather.h"
 
 namespace prism::geometry {
 
@@ -73,7 +76,33 @@ void DrawSpan(std::int16_t row, const Edge& left, const Edge& right, std::int16_
   const std::uint8_t* texels = texture.data();
   std::uint8_t* pixel = destination.data() + row * platform::kChunkyWidth + x0;
   const int count = x1 - x0 + 1;
-  for (int j = 0; j < count; ++j) {
+  int j = 0;
+#if defined(__SSE2__)
+  // Eight pixels at a time: the accumulators of pixels j to j + 7 as 16-bit
+  // lanes, wrapping as the registers do, and their texels read one by one.
+  // Eight texels are read before eight pixels are written, so not when the
+  // face is drawn into its own texture.
+  if (count >= 8 && texels != destination.data()) {
+    const __m128i steps = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    __m128i u_lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(u)),
+                                    _mm_mullo_epi16(steps, _mm_set1_epi16(du)));
+    __m128i v_lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(v)),
+                                    _mm_mullo_epi16(steps, _mm_set1_epi16(dv)));
+    const __m128i u_stride = _mm_set1_epi16(static_cast<std::int16_t>(8 * du));
+    const __m128i v_stride = _mm_set1_epi16(static_cast<std::int16_t>(8 * dv));
+    const __m128i row_bits = _mm_set1_epi16(static_cast<std::int16_t>(0xFF00));
+    for (; j + 8 <= count; j += 8) {
+      const __m128i texel = _mm_or_si128(_mm_and_si128(v_lanes, row_bits), _mm_srli_epi16(u_lanes, 8));
+      const std::uint64_t eight = platform::GatherBytes8(texels, texel);
+      std::memcpy(pixel + j, &eight, sizeof eight);
+      u_lanes = _mm_add_epi16(u_lanes, u_stride);
+      v_lanes = _mm_add_epi16(v_lanes, v_stride);
+    }
+    u = static_cast<std::uint16_t>(u + du * j);
+    v = static_cast<std::uint16_t>(v + dv * j);
+  }
+#endif
+  for (; j < count; ++j) {
     const std::uint16_t texel = static_cast<std::uint16_t>((v & 0xFF00u) | (u >> 8));
     pixel[j] = texels[texel];
     u = static_cast<std::uint16_t>(u + du);

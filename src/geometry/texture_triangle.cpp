@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "geometry/word_arithmetic.h"
+#include "platform/segment_gather.h"
 
 namespace prism::geometry {
 
@@ -130,7 +132,22 @@ void TextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const
       }
       const std::uint16_t start_texel = TexelOffset(left.u, left.v);
       std::uint8_t* pixel = destination.data() + row * platform::kChunkyWidth + first;
-      for (std::uint32_t j = 0; j <= span_width; ++j) {
+      std::uint32_t j = 0;
+#if defined(__SSE2__)
+      // Eight texel offsets to a vector, wrapping at 16 bits, their texels
+      // read one by one; all eight are read before any is written, so not
+      // when the face is drawn into its own texture.
+      if (texels != destination.data()) {
+        const __m128i start = _mm_set1_epi16(static_cast<std::int16_t>(start_texel));
+        for (; j + 8 <= span_width + 1; j += 8) {
+          const __m128i offsets =
+              _mm_add_epi16(start, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_offset.data() + j)));
+          const std::uint64_t eight = platform::GatherBytes8(texels, offsets);
+          std::memcpy(pixel + j, &eight, sizeof eight);
+        }
+      }
+#endif
+      for (; j <= span_width; ++j) {
         pixel[j] = texels[static_cast<std::uint16_t>(start_texel + row_offset[j])];
       }
     }

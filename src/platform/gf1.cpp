@@ -58,6 +58,7 @@ void Gf1::ResetGf1() {
     voice.volume = 0;
     voice.pan = 7;
   }
+  for (int number = 0; number < kGf1Voices; ++number) NoteIrqBits(number);
   active_voices_ = kGf1MinActiveVoices;
   for (Gf1Timer& timer : timers_) {
     timer.Stop();
@@ -86,14 +87,20 @@ Ticks Gf1::NextFrameTime() const {
   return time_ + (missing + kGf1FrameDividend - 1) / kGf1FrameDividend;
 }
 
-bool Gf1::VoiceIrqsArmed() const {
-  if (!Running()) return false;
-  for (int number = 0; number < active_voices_; ++number) {
-    const Gf1Voice& voice = voices_[number];
-    if ((voice.control & kVoiceIrqEnable) != 0 || (voice.ramp_control & kRampIrqEnable) != 0) return true;
-  }
-  return false;
+void Gf1::NoteIrqBits(int number) {
+  const Gf1Voice& voice = voices_[static_cast<std::size_t>(number)];
+  const std::uint32_t bit = 1u << number;
+  const auto note = [bit](std::uint32_t& mask, bool set) { mask = set ? mask | bit : mask & ~bit; };
+  note(irq_armed_, (voice.control & kVoiceIrqEnable) != 0 || (voice.ramp_control & kRampIrqEnable) != 0);
+  note(wave_irq_pending_, (voice.control & kVoiceIrqPending) != 0);
+  note(ramp_irq_pending_, (voice.ramp_control & kRampIrqPending) != 0);
 }
+
+std::uint32_t Gf1::ActiveVoiceMask() const {
+  return active_voices_ >= 32 ? 0xFFFFFFFFu : (1u << active_voices_) - 1;
+}
+
+bool Gf1::VoiceIrqsArmed() const { return Running() && (irq_armed_ & ActiveVoiceMask()) != 0; }
 
 Ticks Gf1::NextEventTime() const {
   Ticks next = std::min(timers_[0].NextExpiry(), timers_[1].NextExpiry());
@@ -139,6 +146,7 @@ void Gf1::RenderFrames(std::uint32_t frames) {
   if (Running()) {
     for (int number = 0; number < active_voices_; ++number) {
       MixVoice(voices_[number], dram_.get(), frame_count_, frames, mix.data());
+      NoteIrqBits(number);
     }
     if ((mix_control_ & kMixLineOutOff) == 0) {
       for (std::uint32_t i = 0; i < 2 * frames; ++i) {
@@ -174,10 +182,8 @@ std::uint8_t Gf1::IrqStatus() const {
   if (dma_tc_pending_ && (dma_control_ & kDmaTcIrqEnable) != 0) status |= kStatusDmaTc;
   // Bit 2 of 4Ch gates the voices' IRQs only.
   if ((reset_ & kResetMasterIrq) != 0) {
-    for (int number = 0; number < active_voices_; ++number) {
-      if ((voices_[number].control & kVoiceIrqPending) != 0) status |= kStatusWave;
-      if ((voices_[number].ramp_control & kRampIrqPending) != 0) status |= kStatusRamp;
-    }
+    if ((wave_irq_pending_ & ActiveVoiceMask()) != 0) status |= kStatusWave;
+    if ((ramp_irq_pending_ & ActiveVoiceMask()) != 0) status |= kStatusRamp;
   }
   return status;
 }
@@ -210,6 +216,7 @@ std::uint8_t Gf1::TakeIrqSource() {
     if (!wave && !ramp) continue;
     voice.control &= static_cast<std::uint8_t>(~kVoiceIrqPending);
     voice.ramp_control &= static_cast<std::uint8_t>(~kRampIrqPending);
+    NoteIrqBits(number);
     irq_source_cursor_ = (number + 1) % active_voices_;
     return static_cast<std::uint8_t>(number | kSourceAlwaysSet | (wave ? 0 : kSourceNoWave) | (ramp ? 0 : kSourceNoRamp));
   }
@@ -344,7 +351,10 @@ void Gf1::WriteRegister(std::uint8_t reg, std::uint16_t word) {
   Gf1Voice& voice = voices_[voice_select_];
   const auto byte = static_cast<std::uint8_t>(word >> 8);
   switch (reg) {
-    case kGf1VoiceControl: voice.control = WithIrqRule(byte, kVoiceIrqPending); break;
+    case kGf1VoiceControl:
+      voice.control = WithIrqRule(byte, kVoiceIrqPending);
+      NoteIrqBits(voice_select_);
+      break;
     case kGf1FrequencyControl: voice.frequency = word; break;
     case kGf1LoopStartHigh: voice.start_fx9 = WithAddressHigh(voice.start_fx9, word); break;
     case kGf1LoopStartLow: voice.start_fx9 = WithAddressLow(voice.start_fx9, word & kBoundaryLowMask); break;
@@ -357,7 +367,10 @@ void Gf1::WriteRegister(std::uint8_t reg, std::uint16_t word) {
     case kGf1PositionHigh: voice.position_fx9 = WithAddressHigh(voice.position_fx9, word); break;
     case kGf1PositionLow: voice.position_fx9 = WithAddressLow(voice.position_fx9, word); break;
     case kGf1PanPosition: voice.pan = byte & 0x0F; break;
-    case kGf1RampControl: voice.ramp_control = WithIrqRule(byte, kRampIrqPending); break;
+    case kGf1RampControl:
+      voice.ramp_control = WithIrqRule(byte, kRampIrqPending);
+      NoteIrqBits(voice_select_);
+      break;
     case kGf1ActiveVoices:
       // The frame length changes from this moment; the part of a frame
       // already run counts toward the new one.

@@ -77,6 +77,9 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   void RenderFrames(std::uint32_t frames);
   Ticks NextFrameTime() const;
   bool VoiceIrqsArmed() const;
+  // Brings the IRQ masks up to date with a voice's control bytes.
+  void NoteIrqBits(int number);
+  std::uint32_t ActiveVoiceMask() const;
   bool Running() const;
 
   // 2x6 as the program sees it: the latched sources that are enabled.
@@ -110,6 +113,12 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   std::array<Gf1Timer, 2> timers_{Gf1Timer(80), Gf1Timer(320)};
   bool irq_line_active_ = false;
   int irq_source_cursor_ = 0;
+  // One bit per voice, kept with its control bytes, so that the IRQ line,
+  // tested after every port access, needs no pass over the voices: IRQs
+  // enabled (wave or ramp), wave IRQ pending, ramp IRQ pending.
+  std::uint32_t irq_armed_ = 0;
+  std::uint32_t wave_irq_pending_ = 0;
+  std::uint32_t ramp_irq_pending_ = 0;
 
   // DRAM access and DMA.
   std::uint32_t dram_address_ = 0;     // 43h/44h, 20 bits

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace prism::scenes {
 
@@ -34,8 +35,16 @@ void ZoomPicture(std::span<const std::uint8_t, platform::kChunkyBytes> source, p
   for (std::uint32_t c = 0; c < kWidth; ++c) column[c] = static_cast<std::uint16_t>((h * c) / kHeight + z);
 
   std::uint8_t* out = destination.data();
+  std::uint32_t previous_row = 0;
   for (std::uint32_t r = 0; r < kHeight; ++r, out += kWidth) {
     const std::uint32_t row = ((b * r) / kHeight + a) * kWidth;
+    // Zoomed in, neighbouring lines often show the same source row: the
+    // line just made is copied rather than picked again.
+    if (r > 0 && row == previous_row) {
+      std::memcpy(out, out - kWidth, kWidth);
+      continue;
+    }
+    previous_row = row;
     const std::uint8_t* from = source.data() + row;
     for (std::uint32_t c = 0; c < kWidth; ++c) out[c] = from[column[c]];
   }

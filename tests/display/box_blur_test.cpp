@@ -165,6 +165,29 @@ TEST_F(MachineTest, BoxBlurTruncatesForEveryDivisor) {
   }
 }
 
+// In place every quotient feeds the next pixel's sum, so an inexact quotient
+// for any one divisor would spread along the rows; full width, the chain runs
+// on through the row ends.
+TEST_F(MachineTest, BoxBlurInPlaceTruncatesForEveryDivisor) {
+  testing::TestNumbers numbers(76);
+  std::vector<std::uint8_t> original(platform::kSegmentBytes, 0);
+  for (std::uint16_t i = 0; i < platform::kChunkyBytes; ++i) {
+    original[i] = static_cast<std::uint8_t>(std::min(255, (i / 320) * 11 + (numbers.Next() & 15)));
+  }
+  for (int divisor = 1; divisor <= 255; ++divisor) {
+    for (const bool full_width : {false, true}) {
+      ChunkyBuffer image;
+      std::copy(original.begin(), original.end(), image.data());
+      std::vector<std::uint8_t> expected = original;
+      const std::uint16_t x = full_width ? 0 : 1;
+      const std::uint16_t width = full_width ? 320 : 318;
+      ReferenceBlur(x, 1, width, 26, expected, expected, divisor);
+      BoxBlur(x, 1, width, 26, image, image, static_cast<std::uint8_t>(divisor));
+      ASSERT_EQ(Bytes(image), expected) << "divisor " << divisor << (full_width ? " full width" : " inner");
+    }
+  }
+}
+
 TEST_F(MachineTest, BoxBlurWithDivisorZeroLeavesTheDestination) {
   ChunkyBuffer source, destination;
   testing::FillPatternImage(source, 73);
