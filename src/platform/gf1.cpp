@@ -140,14 +140,10 @@ void Gf1::RenderFrames(std::uint32_t frames) {
     for (int number = 0; number < active_voices_; ++number) {
       MixVoice(voices_[number], dram_.get(), frame_count_, frames, mix.data());
     }
-    if ((mix_control_ & kMixLineOutOff) == 0) {
-      for (std::uint32_t i = 0; i < 2 * frames; ++i) {
-        // One master gain and one clip for the whole card.
-        const float scaled = std::clamp(mix[i] * master_gain_, -32768.0f, 32767.0f);
-        out[i] = static_cast<std::int16_t>(std::lrint(scaled));
-      }
-    }
   }
+  // The board's output stage follows the DAC whether or not the voices run.
+  output_.SetFrameRate(static_cast<double>(kGf1FrameDividend) / active_voices_);
+  output_.Process(mix.data(), out.data(), frames, Running() && (mix_control_ & kMixLineOutOff) == 0);
   frame_count_ += frames;
   machine_.Audio().Append(output_rate_hz(), out.data(), frames);
 }
