@@ -25,6 +25,7 @@ void Gf1OutputStage::Process(const float* mix, std::int16_t* out, std::uint32_t 
         last_out_[side] = coupled;
       }
       frame[side] = static_cast<float>(coupled) * master_gain_;
+      peak_ = std::max(peak_, std::fabs(frame[side]));
     }
     if (limiter_on_) limiter_.Process(frame);
     for (int side = 0; side < 2; ++side) {

@@ -30,6 +30,9 @@ class Gf1OutputStage {
   // Off only for tests of the GF1's own samples.
   void SetCoupling(bool on) { coupling_on_ = on; }
   const PeakLimiter& peak_limiter() const { return limiter_; }
+  // The largest magnitude after the master gain, before the limiter or the
+  // clip, since creation: above 32,767 the clip or the limiter acted.
+  float peak() const { return peak_; }
 
   // mix: frames interleaved left/right sums in 16-bit units; out the samples
   // for the line output, silent when it is switched off (the capacitors
@@ -45,6 +48,7 @@ class Gf1OutputStage {
   float master_gain_ = 1.0f;
   bool coupling_on_ = true;
   bool limiter_on_ = false;
+  float peak_ = 0.0f;
   PeakLimiter limiter_;
 };
 

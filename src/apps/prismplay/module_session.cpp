@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "apps/prismplay/output_level.h"
 #include "player/player.h"
 
 namespace prism::prismplay {
@@ -34,6 +35,7 @@ std::optional<std::string> OpenModule(const PlayOptions& options, platform::Cloc
   player::SetCardIrq(player::UltrasndIrq());
   player::SetCardDma(player::UltrasndDma());
   player::SetCardPort(player::UltrasndPort());
+  SetUpOutputLevel(options.gain_db);
   const std::uint8_t result = player::LoadModule(name, 0, 0);
   if (result != 0) {
     platform::ShutDownMachine();
@@ -43,6 +45,7 @@ std::optional<std::string> OpenModule(const PlayOptions& options, platform::Cloc
 }
 
 void StartModule(const PlayOptions& options) {
+  player::SetExactTempo(options.exact_tempo ? 1 : 0);
   player::StartPlayback(options.amplification, options.spread, options.card_timer ? 1 : 0);
   if (options.start_order != 0) player::JumpToOrder(options.start_order);
   const std::uint32_t audible = AudibleChannels(options);
