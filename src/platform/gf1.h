@@ -56,6 +56,11 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   // -6 dB), and the optional peak limiter in place of the clip.
   void SetMasterGain(float gain) { output_.SetMasterGain(gain); }
   Gf1OutputStage& OutputStage() { return output_; }
+  // A listening aid of the emulation, not of the card: voices whose bit is
+  // clear still run (addresses, ramps, IRQs), but their samples stay out of
+  // the sum. A player's muted channel sits at its volume floor, which the
+  // card still sounds (4000h is -72 dB); a solo should be the channel alone.
+  void SetHeardVoices(std::uint32_t mask) { heard_voices_ = mask; }
   // The card's memory as the voices and DMA see it.
   std::span<const std::uint8_t> Dram() const { return {dram_.get(), kGf1MemoryBytes}; }
 
@@ -133,6 +138,7 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   std::uint64_t frame_phase_ = 0;
   std::uint64_t frame_count_ = 0;
   Gf1OutputStage output_;
+  std::uint32_t heard_voices_ = 0xFFFF'FFFFu;
 };
 
 }  // namespace prism::platform

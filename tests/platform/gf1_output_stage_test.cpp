@@ -120,6 +120,26 @@ TEST_F(Gf1CardCoupling, TheLineOutputCarriesNoDcOfAStoppedVoice) {
   EXPECT_EQ(output.left(output.size() - 1), 0);
 }
 
+TEST_F(Gf1CardCoupling, AVoiceLeftOutOfTheSumStillRuns) {
+  // Two looping voices, one left out: the output is the other's alone, and
+  // the one left out moves on as if heard.
+  ResetCard(14);
+  PokeSamples8(0, {40, 40, 40, 40, 40, 40, 40, 40, 40});
+  PokeSamples8(16, {-20, -20, -20, -20, -20, -20, -20, -20, -20});
+  StartVoice(0, {.start = 0, .end = 8, .position = 0, .control = platform::kVoiceLoop});
+  StartVoice(1, {.start = 16, .end = 24, .position = 16, .control = platform::kVoiceLoop});
+  Card().SetHeardVoices(~2u);
+  AdvanceFrames(50);
+  const Output output = TakeOutput();
+  ASSERT_GE(output.size(), 40u);
+  EXPECT_EQ(output.left(30), 40 * 256 * 511 / 512) << "voice 0 alone, at full volume";
+  SelectVoice(1);
+  const std::uint32_t position = ReadPosition() >> 9;
+  EXPECT_GE(position, 16u);
+  EXPECT_LT(position, 24u);
+  EXPECT_NE(ReadPosition(), 16u << 9) << "the voice left out has moved";
+}
+
 // --- the peak limiter ---
 
 struct LimiterRun {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "apps/prismplay/output_level.h"
+#include "platform/gf1.h"
 #include "player/player.h"
 
 namespace prism::prismplay {
@@ -52,6 +53,8 @@ void StartModule(const PlayOptions& options) {
   for (std::uint16_t channel = 0; channel < 32; ++channel) {
     if ((audible & (1u << channel)) == 0) player::SetChannelMute(channel, 1);
   }
+  // Channel c plays on voice c: the muted ones leave the card's sum too.
+  if (platform::Gf1* card = platform::TheMachine().Card()) card->SetHeardVoices(audible);
 }
 
 void CloseModule() {

@@ -12,7 +12,7 @@
 namespace prism::prismplay {
 
 // The default gain in dB, measured over the corpus (docs/faithfulness.md).
-inline constexpr double kDefaultGainDb = -6.0;
+inline constexpr double kDefaultGainDb = -10.0;
 
 // Sets the booted machine's card: master gain and limiter.
 void SetUpOutputLevel(std::optional<double> gain_db);

@@ -25,7 +25,7 @@ const char* const kPlayUsage =
     "  --amplification N  volume table factor (N + 16) / 64; 255 (default) by channel count\n"
     "  --spread S         stereo spread of left and right channels, -128..127 (default 36)\n"
     "  --card-timer       drive the ticks from the card's timer (1,250 a second)\n"
-    "  --gain DB          output level in dB, -60 to 24 (default -6: no module of the\n"
+    "  --gain DB          output level in dB, -60 to 24 (default -10: no module of the\n"
     "                     comparison corpus clips); above full scale a gentle\n"
     "                     limiter turns peaks down instead of clipping them\n"
     "  --exact-tempo      tick at exactly tempo x 2 / 5 a second, as other players do,\n"
