@@ -144,7 +144,9 @@ void Gf1::RenderFrames(std::uint32_t frames) {
   // The GF1 services voices only while it runs with its DAC on; the line
   // output switch of 2x0 mutes the card without stopping it.
   if (Running()) {
+    std::array<float, 2 * kBlockFrames> unheard;
     for (int number = 0; number < active_voices_; ++number) {
+<<<<<<< HEAD
       MixVoice(voices_[number], dram_.get(), frame_count_, frames, mix.data());
       NoteIrqBits(number);
     }
@@ -154,8 +156,15 @@ void Gf1::RenderFrames(std::uint32_t frames) {
         const float scaled = std::clamp(mix[i] * master_gain_, -32768.0f, 32767.0f);
         out[i] = static_cast<std::int16_t>(std::lrint(scaled));
       }
+=======
+      float* sum = ((heard_voices_ >> number) & 1) != 0 ? mix.data() : unheard.data();
+      MixVoice(voices_[number], dram_.get(), frame_count_, frames, sum);
+>>>>>>> issue-17
     }
   }
+  // The board's output stage follows the DAC whether or not the voices run.
+  output_.SetFrameRate(static_cast<double>(kGf1FrameDividend) / active_voices_);
+  output_.Process(mix.data(), out.data(), frames, Running() && (mix_control_ & kMixLineOutOff) == 0);
   frame_count_ += frames;
   machine_.Audio().Append(output_rate_hz(), out.data(), frames);
 }

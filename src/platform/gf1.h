@@ -16,6 +16,7 @@
 
 #include "platform/clocked_device.h"
 #include "platform/dma.h"
+#include "platform/gf1_output_stage.h"
 #include "platform/gf1_timer.h"
 #include "platform/gf1_ultrasnd.h"
 #include "platform/gf1_voice.h"
@@ -50,9 +51,16 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   std::uint32_t output_rate_hz() const;
   // Frames made since power-on.
   std::uint64_t frame_count() const { return frame_count_; }
-  // The one gain applied to the sum of all voices before the single clip:
-  // 1 (the default) is unity, 0.5 is -6 dB.
-  void SetMasterGain(float gain) { master_gain_ = gain; }
+  // The board after the voice sum: the coupling high-pass, the one gain
+  // applied before the single clip (1, the default, is unity; 0.5 is
+  // -6 dB), and the optional peak limiter in place of the clip.
+  void SetMasterGain(float gain) { output_.SetMasterGain(gain); }
+  Gf1OutputStage& OutputStage() { return output_; }
+  // A listening aid of the emulation, not of the card: voices whose bit is
+  // clear still run (addresses, ramps, IRQs), but their samples stay out of
+  // the sum. A player's muted channel sits at its volume floor, which the
+  // card still sounds (4000h is -72 dB); a solo should be the channel alone.
+  void SetHeardVoices(std::uint32_t mask) { heard_voices_ = mask; }
   // The card's memory as the voices and DMA see it.
   std::span<const std::uint8_t> Dram() const { return {dram_.get(), kGf1MemoryBytes}; }
 
@@ -138,7 +146,8 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   Ticks time_ = 0;
   std::uint64_t frame_phase_ = 0;
   std::uint64_t frame_count_ = 0;
-  float master_gain_ = 1.0f;
+  Gf1OutputStage output_;
+  std::uint32_t heard_voices_ = 0xFFFF'FFFFu;
 };
 
 }  // namespace prism::platform

@@ -40,8 +40,8 @@ std::uint16_t ModChannels(std::span<const std::uint8_t> header) {
 
 }  // namespace
 
-DetectedFormat DetectModuleFormat(std::span<const std::uint8_t> header, bool header_read) {
-  if (header_read && header.size() >= kHeaderBufferBytes) {
+DetectedFormat DetectModuleFormat(std::span<const std::uint8_t> header) {
+  if (header.size() >= kHeaderBufferBytes) {
     if (const std::uint16_t channels = ModChannels(header); channels != 0) return {kModModule, channels};
   }
   if (BytesAre(header, kS3mSignatureAt, "SCRM")) return {kS3mModule, 0};

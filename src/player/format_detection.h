@@ -1,7 +1,8 @@
 #pragma once
 // Which loader a module goes to, from its first 1,084 bytes: a MOD
 // signature at bytes 1080..1083 first, then "SCRM" at 44..47 (S3M), then
-// "Extended Module:" at the start (XM).
+// "Extended Module:" at the start (XM). A module shorter than 1,084 bytes
+// can still be a valid S3M or XM, so only the MOD test needs them all.
 
 #include <cstdint>
 #include <span>
@@ -13,10 +14,11 @@ struct DetectedFormat {
   std::uint16_t channels = 0;    // MOD: stored channels from the signature
 };
 
-// header_read says whether all 1,084 bytes could be read; a MOD signature
-// counts only then. A "xCHN" or "xxCH" signature counts only when its digits
+// header holds the bytes the file had, at most 1,084; a MOD signature counts
+// only when there are all 1,084, and the S3M and XM signatures only when the
+// bytes reach them. A "xCHN" or "xxCH" signature counts only when its digits
 // give 1 to 32 channels; otherwise the bytes are not taken as a MOD
 // signature and the other formats are tried.
-DetectedFormat DetectModuleFormat(std::span<const std::uint8_t> header, bool header_read);
+DetectedFormat DetectModuleFormat(std::span<const std::uint8_t> header);
 
 }  // namespace prism::player

@@ -54,18 +54,26 @@ std::uint8_t LoadModule(std::string_view file_name, std::uint32_t file_offset, s
     // end, which leaves the module's own size.
     Song.ModuleSize = 0u - file_offset;
   }
-  const bool header_read = session.Read(session.HeaderBuffer);
+  // A short read is no failure yet: a valid S3M or XM can be shorter than
+  // the 1,084 bytes asked for. Its loader reads its own fields again or
+  // checks them against header_bytes, so a cut header still gives 2.
+  if (session.ok()) {
+    const std::optional<std::size_t> got = session.file.ReadAvailable(session.HeaderBuffer);
+    if (!got) session.Fail(kReadFailed);
+    session.header_bytes = got.value_or(0);
+  }
 
-  const DetectedFormat format = DetectModuleFormat(session.HeaderBuffer, header_read);
+  const DetectedFormat format =
+      DetectModuleFormat(std::span<const std::uint8_t>(session.HeaderBuffer).first(session.header_bytes));
   if (format.module_type != kNoModule) {
     Song.ModuleType = format.module_type;
     if (format.module_type == kModModule) Song.StoredChannelCount = format.channels;
   }
   const FormatLoader loader = FormatLoaderFor(format.module_type);
   if (loader == nullptr) {
-    // Only while nothing failed before: a 500-byte file is short (2), not
-    // unknown (4).
-    session.Fail(kUnknownFormat);
+    // A file too short to hold a MOD signature is short (2), not unknown (4):
+    // a 500-byte file that is neither S3M nor XM gives 2, as it always did.
+    session.Fail(session.header_bytes < kHeaderBufferBytes ? kReadFailed : kUnknownFormat);
   } else if (session.ok()) {
     loader(session);
   }

@@ -34,21 +34,27 @@ bool ModuleFile::Seek(std::uint32_t module_position) {
 }
 
 bool ModuleFile::Read(std::span<std::uint8_t> destination) {
+  const std::optional<std::size_t> got = ReadAvailable(destination);
+  return got && *got == destination.size();
+}
+
+std::optional<std::size_t> ModuleFile::ReadAvailable(std::span<std::uint8_t> destination) {
   std::size_t done = 0;
-  bool complete = handle_.has_value();
+  bool failed = !handle_.has_value();
   // DOS reads at most 65,535 bytes a call.
-  while (complete && done < destination.size()) {
+  while (!failed && done < destination.size()) {
     const std::size_t piece = std::min<std::size_t>(destination.size() - done, 0xFFFF);
     const auto got = platform::DosRead(*handle_, destination.subspan(done, piece));
     if (!got) {
-      complete = false;
+      failed = true;
       break;
     }
     done += *got;
-    if (*got < piece) complete = false;
+    if (*got < piece) break;
   }
   std::fill(destination.begin() + static_cast<std::ptrdiff_t>(done), destination.end(), std::uint8_t{0});
-  return complete;
+  if (failed) return std::nullopt;
+  return done;
 }
 
 std::optional<std::uint32_t> ModuleFile::FilePosition() {

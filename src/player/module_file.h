@@ -44,6 +44,9 @@ class ModuleFile {
   // that a short read never leaves bytes of an earlier read behind; false
   // when the read failed or came short.
   bool Read(std::span<std::uint8_t> destination);
+  // Reads what the file has, up to the destination's size, and zero-fills
+  // the rest: the count read, nothing when the read itself failed.
+  std::optional<std::size_t> ReadAvailable(std::span<std::uint8_t> destination);
   // The position in the file (not in the module), as DOS reports it.
   std::optional<std::uint32_t> FilePosition();
 
@@ -59,6 +62,9 @@ struct LoadSession {
   // First the module's first 1,084 bytes; the loaders read later header
   // pieces into it.
   std::array<std::uint8_t, kHeaderBufferBytes> HeaderBuffer{};
+  // How many of those first bytes the file had: fewer than 1,084 for a short
+  // module. Bytes past them are zero and were never read.
+  std::size_t header_bytes = 0;
   bool dma_upload = false;
   std::uint8_t result = kLoaded;
 

@@ -40,6 +40,13 @@ std::uint8_t TogglePause() {
 
 void SetPanningEffects(std::uint8_t flag) { Player.PanningCommands = flag; }
 void SetSpeedZeroStops(std::uint8_t flag) { Player.SpeedZeroStops = flag; }
+void SetExactTempo(std::uint8_t flag) {
+  platform::InterruptsOff guard;
+  Player.ExactTempo = flag != 0 ? 1 : 0;
+  // The step follows at once while a song plays.
+  if (Player.InterruptRate != 0) ApplyTempo(Player.Tempo);
+}
+std::uint8_t ExactTempo() { return Player.ExactTempo; }
 void SetModSpeedOnly(std::uint8_t flag) { Player.ModSpeedOnly = flag; }
 std::uint8_t ModSpeedOnly() { return Player.ModSpeedOnly; }
 

@@ -33,8 +33,8 @@ namespace {
 
 constexpr std::uint8_t kPitSquareWaveChannel0 = 0x36;  // channel 0, low then high byte, mode 3
 // Divisor 1,193 (04A9h): about 1,000.15 interrupts a second.
-constexpr std::uint8_t kPlayerDivisorLow = 0xA9;
-constexpr std::uint8_t kPlayerDivisorHigh = 0x04;
+constexpr std::uint8_t kPlayerDivisorLow = kPlayerTimerDivisor & 0xFF;
+constexpr std::uint8_t kPlayerDivisorHigh = kPlayerTimerDivisor >> 8;
 constexpr std::uint8_t kTimer1Preload = 0xF6;         // 10 x 80 us = 800 us
 constexpr std::uint8_t kTimer1InterruptEnable = 0x04;
 constexpr std::uint8_t kTimerCommand = 0x04;           // base + 8: the timer command index

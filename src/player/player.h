@@ -38,6 +38,13 @@ void StopPlayback();
 std::uint8_t TogglePause();
 void SetPanningEffects(std::uint8_t flag);
 void SetSpeedZeroStops(std::uint8_t flag);
+// Not of the original (off at program start): 1 forms the tick step from
+// the exact rate tempo x 2 / 5 ticks a second at the timer's true rate, as
+// other players time every format, instead of the tempo rule's whole number
+// of ticks a second (tempo 97: 38 under the S3M rule, 39 under the other,
+// against 38.8).
+void SetExactTempo(std::uint8_t flag);
+std::uint8_t ExactTempo();
 // For the MOD and XM loaders: every command F becomes set-speed.
 void SetModSpeedOnly(std::uint8_t flag);
 std::uint8_t ModSpeedOnly();

@@ -16,6 +16,9 @@ namespace prism::player {
 
 inline constexpr std::uint16_t kPcTimerRate = 1'000;
 inline constexpr std::uint16_t kCardTimerRate = 1'250;
+// The PC timer's divisor: 1,193,182 / 1,193, about 1,000.15 interrupts a
+// second.
+inline constexpr std::uint16_t kPlayerTimerDivisor = 1'193;
 // The BIOS clock still gets one interrupt in this many while we own IRQ 0.
 inline constexpr std::uint16_t kClockChainInterval = 55;
 
@@ -61,6 +64,8 @@ struct PlayerState {
   std::uint8_t PanningCommands = 1;
   std::uint8_t SpeedZeroStops = 1;
   std::uint8_t ModSpeedOnly = 0;
+  // Not of the original: ticks at exactly tempo x 2 / 5 a second.
+  std::uint8_t ExactTempo = 0;
 };
 
 // A RowCounter past any pattern's rows: the next row tick takes the

@@ -1,5 +1,6 @@
 #include "player/tick_rate.h"
 
+#include "platform/types.h"
 #include "player/player_state.h"
 #include "player/song_header.h"
 
@@ -18,9 +19,24 @@ std::uint32_t TickStepFor(std::uint32_t ticks_per_second, std::uint16_t interrup
   return ((high & 0xFFFF) << 16) | (low & 0xFFFF);
 }
 
+std::uint32_t ExactTickStepFor(std::uint8_t tempo, std::uint16_t interrupt_rate) {
+  if (interrupt_rate == 0) return 0;
+  // tempo x 2 / 5 x 2^32 / true rate, as one fraction in 64 bits: at most
+  // 255 x 2 x 2^32 x 1,193, about 2.6 x 10^15.
+  std::uint64_t numerator = std::uint64_t{tempo} * 2 << 32;
+  std::uint64_t denominator = 5 * std::uint64_t{interrupt_rate};
+  if (interrupt_rate == kPcTimerRate) {
+    numerator *= kPlayerTimerDivisor;
+    denominator = 5 * std::uint64_t{platform::kPitInputHz};
+  }
+  return static_cast<std::uint32_t>((numerator + denominator / 2) / denominator);
+}
+
 void ApplyTempo(std::uint8_t tempo) {
   Player.Tempo = tempo;
-  Player.TickStep = TickStepFor(TicksPerSecond(tempo, Song.S3mTempoRule == 1), Player.InterruptRate);
+  Player.TickStep = Player.ExactTempo != 0
+                        ? ExactTickStepFor(tempo, Player.InterruptRate)
+                        : TickStepFor(TicksPerSecond(tempo, Song.S3mTempoRule == 1), Player.InterruptRate);
 }
 
 }  // namespace prism::player

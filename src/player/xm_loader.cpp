@@ -46,6 +46,12 @@ inline constexpr std::uint32_t kPatternDataSizeAt = 7;
 // Takes the song fields; `position` becomes where the first pattern starts.
 bool ReadHeader(LoadSession& session, std::uint64_t& position) {
   std::span<const std::uint8_t> h = session.HeaderBuffer;
+  // The fields below come from the first read; a file that ends inside them
+  // is cut short.
+  if (session.header_bytes < kOrderTableAt) {
+    session.Fail(kReadFailed);
+    return false;
+  }
   if (ReadLe16(h, kVersionAt) < kFirstVersion) {
     session.Fail(kXmVersionTooOld);
     return false;
@@ -57,6 +63,11 @@ bool ReadHeader(LoadSession& session, std::uint64_t& position) {
   if (song_length > kMaxOrders || channels > kMaxChannels || patterns > kMaxPatterns ||
       instruments > kMaxInstruments) {
     session.Fail(kUnknownFormat);
+    return false;
+  }
+
+  if (session.header_bytes < kOrderTableAt + std::size_t{song_length}) {
+    session.Fail(kReadFailed);
     return false;
   }
 

@@ -21,6 +21,9 @@ class Gf1Test : public MachineTest {
   void SetUp() override {
     MachineTest::SetUp();
     ASSERT_NE(platform::TheMachine().Card(), nullptr);
+    // These tests check the GF1's own samples, before the board's coupling
+    // capacitors; gf1_output_stage_test checks the coupling.
+    Card().OutputStage().SetCoupling(false);
   }
 
   platform::Gf1& Card() { return *platform::TheMachine().Card(); }

@@ -19,6 +19,7 @@
 #include "player_fixture.h"
 #include "port_tap.h"
 #include "s3m_builder.h"
+#include "xm_builder.h"
 
 namespace prism::player {
 namespace {
@@ -28,10 +29,20 @@ using testing::S3mFile;
 
 class LoadModuleTest : public testing::PlayerTest {};
 
-std::vector<std::uint8_t> WithSignature(std::size_t size, std::size_t at, const std::string& text) {
-  std::vector<std::uint8_t> bytes(size, 0x20);
-  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-  return bytes;
+// A real module without padding, cut after `bytes` bytes.
+std::vector<std::uint8_t> CutS3m(std::size_t bytes) {
+  S3mFile s3m = testing::SmallS3m();
+  s3m.pad_to_1084 = false;
+  std::vector<std::uint8_t> file = s3m.Build();
+  file.resize(bytes);
+  return file;
+}
+std::vector<std::uint8_t> CutXm(std::size_t bytes) {
+  testing::XmFile xm = testing::SmallXm();
+  xm.pad_to_1084 = false;
+  std::vector<std::uint8_t> file = xm.Build();
+  file.resize(bytes);
+  return file;
 }
 
 struct ResultCase {
@@ -48,8 +59,11 @@ TEST_F(LoadModuleTest, ShortAndUnknownFilesGiveTheirResults) {
   const std::vector<ResultCase> cases = {
       {"a 2,000-byte text file", text, kUnknownFormat},
       {"a 500-byte file", std::vector<std::uint8_t>(500, 0x41), kReadFailed},
-      {"a 500-byte file with SCRM at 44", WithSignature(500, 44, "SCRM"), kReadFailed},
-      {"a 500-byte file that starts like an XM", WithSignature(500, 0, "Extended Module: "), kReadFailed},
+      {"an S3M cut inside its first instrument header", CutS3m(130), kReadFailed},
+      {"an S3M cut after 47 bytes, before its signature", CutS3m(47), kReadFailed},
+      {"an XM cut inside its song fields", CutXm(70), kReadFailed},
+      {"an XM cut inside its order table", CutXm(82), kReadFailed},
+      {"an XM cut inside its first pattern", CutXm(350), kReadFailed},
       {"1,083 bytes", std::vector<std::uint8_t>(1'083, 0), kReadFailed},
       {"1,084 zero bytes", std::vector<std::uint8_t>(1'084, 0), kUnknownFormat},
       {"an empty file", {}, kReadFailed},
@@ -112,13 +126,17 @@ TEST(FormatDetectionTest, SignaturesAreTriedModFirstThenS3mThenXm) {
       {"XM", {{0, "Extended Module:"}}, 1084, kXmModule, 0},
       {"lower-case xm is nothing", {{0, "extended module:"}}, 1084, kNoModule, 0},
       {"a MOD signature needs the whole header", {{1080, "M.K."}}, 1083, kNoModule, 0},
-      {"S3M in a short header", {{44, "SCRM"}}, 500, kS3mModule, 0},
+      {"S3M in a short file", {{44, "SCRM"}}, 500, kS3mModule, 0},
+      {"S3M in a file that just holds its signature", {{44, "SCRM"}}, 48, kS3mModule, 0},
+      {"SCRM cut by the file's end", {{44, "SCRM"}}, 47, kNoModule, 0},
+      {"XM in a short file", {{0, "Extended Module:"}}, 60, kXmModule, 0},
+      {"XM signature cut by the file's end", {{0, "Extended Module:"}}, 15, kNoModule, 0},
   };
   for (const DetectCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> header(kHeaderBufferBytes, 0);
     for (const auto& [at, text] : c.marks) std::copy(text.begin(), text.end(), header.begin() + static_cast<std::ptrdiff_t>(at));
-    const DetectedFormat format = DetectModuleFormat(header, c.size >= kHeaderBufferBytes);
+    const DetectedFormat format = DetectModuleFormat(std::span<const std::uint8_t>(header).first(c.size));
     EXPECT_EQ(format.module_type, c.type);
     EXPECT_EQ(format.channels, c.channels);
   }
@@ -169,7 +187,7 @@ void CountStop() { ++stops; }
 TEST_F(LoadModuleTest, FreeModuleAfterAFailedLoadReturnsNothingTwice) {
   stops = 0;
   SetPlaybackStopper(CountStop);
-  WriteFile("short.s3m", WithSignature(600, 44, "SCRM"));
+  WriteFile("short.s3m", CutS3m(130));
   EXPECT_EQ(LoadModule("short.s3m", 0, 0), kReadFailed);
   EXPECT_EQ(Song.ModuleSize, 0u);
   EXPECT_FALSE(PatternBlock.held());

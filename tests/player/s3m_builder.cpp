@@ -114,7 +114,7 @@ std::vector<std::uint8_t> S3mFile::Build() const {
     file.insert(file.end(), instruments[i].data.begin(), instruments[i].data.end());
     end_of_last_sample = static_cast<std::uint32_t>(file.size());
   }
-  if (file.size() < 1084) file.resize(1084, 0);
+  if (pad_to_1084 && file.size() < 1084) file.resize(1084, 0);
   return file;
 }
 

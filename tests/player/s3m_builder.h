@@ -2,8 +2,8 @@
 // Small S3M files built in code, laid out as a tracker writes them: the
 // 96-byte header, orders, parapointers, the optional pan table, then the
 // instrument headers, the packed patterns and the sample data, each on a
-// 16-byte boundary. The file is padded to at least 1,084 bytes, the size
-// the player reads before it looks at the format.
+// 16-byte boundary. The file is padded to at least 1,084 bytes unless told
+// not to: a real S3M can be shorter.
 
 #include <array>
 #include <cstdint>
@@ -64,6 +64,7 @@ struct S3mFile {
   std::optional<std::array<std::uint8_t, 32>> pan_table;
   std::vector<S3mInstrument> instruments;
   std::vector<std::vector<std::uint8_t>> patterns;  // packed data without the length word
+  bool pad_to_1084 = true;
 
   // Filled by Build: where the parts went.
   mutable std::vector<std::uint32_t> instrument_offsets;

@@ -46,7 +46,51 @@ TEST(TickRate, TickStepIsTheFloorOfRTimesTwoToThe32OverTheRate) {
   }
 }
 
-class TickTiming : public PlaybackTest {};
+class TickTiming : public PlaybackTest {
+ protected:
+  void TearDown() override {
+    SetExactTempo(0);
+    PlaybackTest::TearDown();
+  }
+};
+
+// Ticks over some seconds of machine time, on a song of speed 1 (a row a
+// tick) whose first row sets the tempo.
+struct ExactTempoCase {
+  const char* name;
+  std::uint8_t tempo;
+  std::uint8_t exact;
+  std::uint8_t card_timer;
+  double ticks_per_second;
+};
+
+TEST_F(TickTiming, ExactTempoTicksAtTempoTimesTwoFifthsOnEitherTimer) {
+  const ExactTempoCase cases[] = {
+      {"S3M rule, tempo 97: 38 a second", 97, 0, 0, 38 * 1'000.152 / 1'000},
+      {"exact, tempo 97: 38.8 a second", 97, 1, 0, 38.8},
+      {"exact, tempo 125 on the card's timer", 125, 1, 1, 50.0},
+      {"exact, tempo 144 on the card's timer", 144, 1, 1, 57.6},
+      {"exact, tempo 40", 40, 1, 0, 16.0},
+  };
+  constexpr double kSeconds = 20;
+  for (const ExactTempoCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCardIrq(c.card_timer != 0 ? 11 : 0);
+    Load(MakeSong({{{S3mEntry{0, std::nullopt, 0, std::nullopt, S3mCommandByte('A'), 1}},
+                    {S3mEntry{0, std::nullopt, 0, std::nullopt, S3mCommandByte('T'), c.tempo}}}}));
+    SetExactTempo(c.exact);
+    Start(48, 36, c.card_timer);
+    RunTicks(20);
+    platform::Machine& machine = platform::TheMachine();
+    const std::size_t rows_before = rows().size();
+    const platform::Ticks start = machine.Now();
+    while (machine.Now() - start < static_cast<platform::Ticks>(kSeconds * platform::kPitInputHz)) RunPeriods(100);
+    const double seconds = static_cast<double>(machine.Now() - start) / platform::kPitInputHz;
+    const double ticks = static_cast<double>(rows().size() - rows_before);
+    EXPECT_NEAR(ticks, c.ticks_per_second * seconds, 1.0);
+    StopPlayback();
+  }
+}
 
 TEST_F(TickTiming, FirstTickAtInterrupt21AndFirstRowAtInterrupt121) {
   Load(MakeSong({{{S3mEntry{0, kNote40, 1}}, {}, {}}}));

@@ -191,7 +191,7 @@ std::vector<std::uint8_t> XmFile::Build() const {
     sample_offsets.push_back(offsets);
   }
   end_of_data = static_cast<std::uint32_t>(file.size());
-  if (file.size() < 1'084) file.resize(1'084, 0);
+  if (pad_to_1084 && file.size() < 1'084) file.resize(1'084, 0);
   return file;
 }
 

@@ -94,6 +94,8 @@ struct XmFile {
   std::optional<std::uint16_t> instrument_count;
   std::vector<XmPattern> patterns;
   std::vector<XmInstrument> instruments;
+  // Padding to 1,084 bytes, unless told not to: a real XM can be shorter.
+  bool pad_to_1084 = true;
 
   // Filled by Build: where each sample's data starts, and the end of the
   // last one.

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "apps/prismplay/output_level.h"
+#include "platform/gf1.h"
 #include "player/player.h"
 
 namespace prism::prismplay {
@@ -34,6 +36,7 @@ std::optional<std::string> OpenModule(const PlayOptions& options, platform::Cloc
   player::SetCardIrq(player::UltrasndIrq());
   player::SetCardDma(player::UltrasndDma());
   player::SetCardPort(player::UltrasndPort());
+  SetUpOutputLevel(options.gain_db);
   const std::uint8_t result = player::LoadModule(name, 0, 0);
   if (result != 0) {
     platform::ShutDownMachine();
@@ -43,12 +46,15 @@ std::optional<std::string> OpenModule(const PlayOptions& options, platform::Cloc
 }
 
 void StartModule(const PlayOptions& options) {
+  player::SetExactTempo(options.exact_tempo ? 1 : 0);
   player::StartPlayback(options.amplification, options.spread, options.card_timer ? 1 : 0);
   if (options.start_order != 0) player::JumpToOrder(options.start_order);
   const std::uint32_t audible = AudibleChannels(options);
   for (std::uint16_t channel = 0; channel < 32; ++channel) {
     if ((audible & (1u << channel)) == 0) player::SetChannelMute(channel, 1);
   }
+  // Channel c plays on voice c: the muted ones leave the card's sum too.
+  if (platform::Gf1* card = platform::TheMachine().Card()) card->SetHeardVoices(audible);
 }
 
 void CloseModule() {

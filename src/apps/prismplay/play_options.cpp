@@ -25,6 +25,11 @@ const char* const kPlayUsage =
     "  --amplification N  volume table factor (N + 16) / 64; 255 (default) by channel count\n"
     "  --spread S         stereo spread of left and right channels, -128..127 (default 36)\n"
     "  --card-timer       drive the ticks from the card's timer (1,250 a second)\n"
+    "  --gain DB          output level in dB, -60 to 24 (default -10: no module of the\n"
+    "                     comparison corpus clips); above full scale a gentle\n"
+    "                     limiter turns peaks down instead of clipping them\n"
+    "  --exact-tempo      tick at exactly tempo x 2 / 5 a second, as other players do,\n"
+    "                     instead of the player's whole number of ticks a second\n"
     "  --help             this text\n"
     "  --version          print the version\n";
 
@@ -67,6 +72,14 @@ ParsedOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
       options.rows = true;
     } else if (arg == "--card-timer") {
       options.card_timer = true;
+    } else if (arg == "--exact-tempo") {
+      options.exact_tempo = true;
+    } else if (arg == "--gain") {
+      double gain = 0;
+      if (!value(text) || !ParseNumber(text, gain) || !(gain >= -60 && gain <= 24)) {
+        return fail("--gain needs a level in dB from -60 to 24");
+      }
+      options.gain_db = gain;
     } else if (arg == "--wav") {
       if (!value(text)) return fail("--wav needs a file name");
       options.wav_file = text;

@@ -23,6 +23,9 @@ struct PlayOptions {
   std::uint8_t amplification = 255;
   std::int8_t spread = 36;
   bool card_timer = false;
+  // The card's master gain in dB; the default headroom when not given.
+  std::optional<double> gain_db;
+  bool exact_tempo = false;
   bool help = false;
   bool version = false;
 };

@@ -9,7 +9,9 @@
 
 #include "apps/prismplay/module_info.h"
 #include "apps/prismplay/module_session.h"
+#include "apps/prismplay/output_level.h"
 #include "apps/prismplay/row_log.h"
+#include "apps/prismplay/row_silence.h"
 #include "platform/host/audio_resampler.h"
 #include "platform/host/headless/wav_file.h"
 #include "player/player.h"
@@ -79,6 +81,8 @@ int RenderInVirtualTime(const PlayOptions& options) {
   const auto wall_start = std::chrono::steady_clock::now();
   ProgressBar progress(options.wav_file.has_value() && ::isatty(STDERR_FILENO) != 0);
   const double song_length = std::max<double>(player::GetSongLength(), 1);
+  RowSilence silence(start);
+  bool stalled = false;
 
   std::vector<LoggedRow> rows;
   bool looped = false;
@@ -90,6 +94,7 @@ int RenderInVirtualTime(const PlayOptions& options) {
     rows.clear();
     lost_rows |= !TakeLoggedRows(rows);
     for (const LoggedRow& row : rows) {
+      silence.RowStarted(start + row.machine_ticks);
       if (!options.seconds && row.loop_count >= options.loops) {
         looped = true;
         break;
@@ -99,6 +104,9 @@ int RenderInVirtualTime(const PlayOptions& options) {
     // A song that speed 0 has frozen starts no more rows, yet counts as
     // ended (its loop count is 255): stop at once rather than at the cap.
     if (!options.seconds && player::GetLoopCount() >= options.loops) looped = true;
+    // A song that starts no rows (an XM at tempo 1 or 2 never ticks) has
+    // ended too.
+    if (!options.seconds && !looped && silence.Ended(machine.Now())) stalled = looped = true;
     {
       platform::MachineLock lock(machine);
       converted.clear();
@@ -118,6 +126,9 @@ int RenderInVirtualTime(const PlayOptions& options) {
     std::fprintf(stderr, "prismplay: the song did not loop within %.0f seconds; stopped there\n", kLongestSong);
   }
   if (lost_rows) std::fprintf(stderr, "prismplay: some rows came too fast to be listed\n");
+  if (stalled) {
+    std::fprintf(stderr, "prismplay: no row started for %.0f seconds; the song ends there\n", RowSilence::kSeconds);
+  }
 
   converted.clear();
   resampler.Flush(converted);
@@ -131,6 +142,7 @@ int RenderInVirtualTime(const PlayOptions& options) {
   if (options.wav_file) {
     std::fprintf(stderr, "prismplay: %.1f s of music in %.2f s (%.1f x real time)\n", seconds, wall,
                  wall > 0 ? seconds / wall : 0.0);
+    PrintOutputPeak(stderr);
   }
   CloseModule();
   return ok ? 0 : 1;

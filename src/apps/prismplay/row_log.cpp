@@ -1,5 +1,6 @@
 #include "apps/prismplay/row_log.h"
 
+#include "platform/machine.h"
 #include "player/player.h"
 #include "player/player_state.h"
 
@@ -11,12 +12,12 @@ constexpr std::size_t kRingRows = 4096;
 std::array<LoggedRow, kRingRows> ring;
 std::size_t written = 0;
 std::size_t taken = 0;
+platform::Ticks origin = 0;
 
 void LogRow(const player::RowStartEvent& event) {
   LoggedRow& row = ring[written % kRingRows];
-  // Inside the interrupt: the counters are read directly.
-  row.interrupts = player::Player.InterruptCount;
-  row.interrupt_rate = player::Player.InterruptRate;
+  // Inside the interrupt, which the machine delivers at its own moment.
+  row.machine_ticks = platform::TheMachine().Now() - origin;
   row.order = event.order;
   row.pattern = event.pattern;
   row.row = event.row;
@@ -32,6 +33,7 @@ void LogRow(const player::RowStartEvent& event) {
 void StartRowLog() {
   written = 0;
   taken = 0;
+  origin = platform::TheMachine().Now();
   player::SetRowStartObserver(&LogRow);
 }
 

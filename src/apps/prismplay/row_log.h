@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/types.h"
+
 namespace prism::prismplay {
 
 struct LoggedRow {
-  std::uint32_t interrupts = 0;
-  std::uint16_t interrupt_rate = 0;
+  // Machine time of the row's start since the log started, so that times
+  // follow the timer's true rate (the PC timer's 1,000.15 interrupts a
+  // second, not 1,000).
+  platform::Ticks machine_ticks = 0;
   std::uint16_t order = 0;
   std::uint8_t pattern = 0;
   std::uint16_t row = 0;
@@ -20,10 +24,10 @@ struct LoggedRow {
   std::uint8_t loop_count = 0;
   bool delay_repeat = false;
 
-  double seconds() const { return interrupt_rate == 0 ? 0.0 : static_cast<double>(interrupts) / interrupt_rate; }
+  double seconds() const { return static_cast<double>(machine_ticks) / platform::kPitInputHz; }
 };
 
-// Installs the hook; rows are kept until taken.
+// Installs the hook; rows are kept until taken, timed from now.
 void StartRowLog();
 void StopRowLog();
 // The rows logged since the last call; false when some were lost because

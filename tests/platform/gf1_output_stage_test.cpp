@@ -1,0 +1,201 @@
+// The board after the voice sum: the coupling high-pass that blocks the DC
+// of stopped voices, the master gain, the clip and the peak limiter.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "gf1_test_fixture.h"
+#include "platform/gf1_output_stage.h"
+#include "platform/peak_limiter.h"
+
+namespace prism::platform {
+namespace {
+
+constexpr double kRate = 617'400.0 / 14;
+
+// Runs interleaved sums through a stage and gives back the samples.
+std::vector<std::int16_t> RunStage(Gf1OutputStage& stage, const std::vector<float>& mix) {
+  std::vector<std::int16_t> out(mix.size());
+  stage.Process(mix.data(), out.data(), static_cast<std::uint32_t>(mix.size() / 2), true);
+  return out;
+}
+
+std::vector<float> Sine(double hz, double amplitude, std::size_t frames) {
+  std::vector<float> mix(2 * frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const auto value = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / kRate));
+    mix[2 * i] = value;
+    mix[2 * i + 1] = -value;
+  }
+  return mix;
+}
+
+TEST(Gf1Coupling, AStepDecaysWithTheCapacitorsTimeConstant) {
+  Gf1OutputStage stage;
+  stage.SetFrameRate(kRate);
+  const std::size_t frames = static_cast<std::size_t>(kRate);  // one second
+  const std::vector<std::int16_t> out = RunStage(stage, std::vector<float>(2 * frames, 12'000.0f));
+  EXPECT_NEAR(out[0], 12'000, 12) << "a step passes at once";
+  const double tau_frames = kRate / (2 * std::numbers::pi * kCouplingCornerHz);
+  const auto at_tau = static_cast<std::size_t>(tau_frames);
+  EXPECT_NEAR(out[2 * at_tau], 12'000 * std::exp(-1.0), 12'000 * 0.01);
+  EXPECT_EQ(out[2 * (frames - 1)], 0) << "no DC is left after a second";
+  EXPECT_EQ(out[2 * (frames - 1) + 1], 0);
+}
+
+TEST(Gf1Coupling, TheMeanOfEverySecondAfterAHeldSampleStaysBelowAThousandthOfFullScale) {
+  // A one-shot's end leaves its last sample held: twice the 0.0127 of full
+  // scale measured on a real XM, held for two seconds, then taken away by
+  // the next restart for two; every second is checked. Of a full-scale
+  // hold, the second after the step's.
+  struct Case {
+    float level;
+    bool steps_checked;
+  };
+  for (const Case c : {Case{0.0254f * 32'768, true}, Case{32'767.0f, false}}) {
+    SCOPED_TRACE(c.level);
+    Gf1OutputStage stage;
+    stage.SetFrameRate(kRate);
+    const auto second = static_cast<std::size_t>(kRate);
+    for (int step = 0; step < 4; ++step) {
+      const float level = step < 2 ? c.level : 0.0f;
+      const std::vector<std::int16_t> out = RunStage(stage, std::vector<float>(2 * second, level));
+      double sum = 0;
+      for (std::size_t i = 0; i < second; ++i) sum += out[2 * i];
+      if (step % 2 == 0 && !c.steps_checked) continue;
+      EXPECT_LT(std::fabs(sum / static_cast<double>(second)), 32'768.0 / 1'000) << "second " << step;
+    }
+  }
+}
+
+TEST(Gf1Coupling, TheLowestNotesPassWithinATenthOfADecibel) {
+  struct Case {
+    double hz;
+    double most_loss_db;
+  };
+  for (const Case c : {Case{41.2, 0.07}, Case{110.0, 0.015}, Case{1'000.0, 0.004}}) {
+    SCOPED_TRACE(c.hz);
+    Gf1OutputStage stage;
+    stage.SetFrameRate(kRate);
+    const auto frames = static_cast<std::size_t>(kRate * 2);
+    const std::vector<float> in = Sine(c.hz, 20'000, frames);
+    const std::vector<std::int16_t> out = RunStage(stage, in);
+    // Power over the second second, after the filter has settled.
+    double in_power = 0, out_power = 0;
+    for (std::size_t i = frames / 2; i < frames; ++i) {
+      in_power += static_cast<double>(in[2 * i]) * in[2 * i];
+      out_power += static_cast<double>(out[2 * i]) * out[2 * i];
+    }
+    const double loss_db = -10 * std::log10(out_power / in_power);
+    EXPECT_LT(loss_db, c.most_loss_db + 0.001);
+  }
+}
+
+TEST(Gf1Coupling, OffPassesTheSumAsItIsAndTheMasterGainScalesIt) {
+  Gf1OutputStage stage;
+  stage.SetFrameRate(kRate);
+  stage.SetCoupling(false);
+  stage.SetMasterGain(0.5f);
+  const std::vector<std::int16_t> out = RunStage(stage, {1'000.0f, -1'001.0f, 70'000.0f, -70'000.0f});
+  EXPECT_EQ(out, (std::vector<std::int16_t>{500, -500, 32'767, -32'768})) << "halves round to even, then one clip";
+}
+
+class Gf1CardCoupling : public prism::testing::Gf1Test {};
+
+TEST_F(Gf1CardCoupling, TheLineOutputCarriesNoDcOfAStoppedVoice) {
+  // Through the ports: a one-shot voice that has ended keeps its last sample
+  // at full volume; the line output settles to silence.
+  Card().OutputStage().SetCoupling(true);
+  ResetCard(14);
+  PokeSamples8(0, {64, 64, 64, 64});
+  StartVoice(0, {.start = 0, .end = 3, .position = 0});
+  AdvanceFrames(static_cast<std::uint64_t>(kRate));
+  const Output output = TakeOutput();
+  ASSERT_GE(output.size(), 100u);
+  EXPECT_GT(output.left(2), 15'000) << "the held sample is heard at first";
+  EXPECT_EQ(output.left(output.size() - 1), 0);
+}
+
+TEST_F(Gf1CardCoupling, AVoiceLeftOutOfTheSumStillRuns) {
+  // Two looping voices, one left out: the output is the other's alone, and
+  // the one left out moves on as if heard.
+  ResetCard(14);
+  PokeSamples8(0, {40, 40, 40, 40, 40, 40, 40, 40, 40});
+  PokeSamples8(16, {-20, -20, -20, -20, -20, -20, -20, -20, -20});
+  StartVoice(0, {.start = 0, .end = 8, .position = 0, .control = platform::kVoiceLoop});
+  StartVoice(1, {.start = 16, .end = 24, .position = 16, .control = platform::kVoiceLoop});
+  Card().SetHeardVoices(~2u);
+  AdvanceFrames(50);
+  const Output output = TakeOutput();
+  ASSERT_GE(output.size(), 40u);
+  EXPECT_EQ(output.left(30), 40 * 256 * 511 / 512) << "voice 0 alone, at full volume";
+  SelectVoice(1);
+  const std::uint32_t position = ReadPosition() >> 9;
+  EXPECT_GE(position, 16u);
+  EXPECT_LT(position, 24u);
+  EXPECT_NE(ReadPosition(), 16u << 9) << "the voice left out has moved";
+}
+
+// --- the peak limiter ---
+
+struct LimiterRun {
+  std::vector<float> out;  // interleaved, delayed by the look-ahead
+};
+
+LimiterRun Limit(const std::vector<float>& in, std::size_t tail = PeakLimiter::kLookAheadFrames) {
+  PeakLimiter limiter;
+  limiter.SetFrameRate(kRate);
+  LimiterRun run;
+  std::vector<float> padded = in;
+  padded.resize(in.size() + 2 * tail, 0.0f);
+  for (std::size_t i = 0; i < padded.size() / 2; ++i) {
+    float frame[2] = {padded[2 * i], padded[2 * i + 1]};
+    limiter.Process(frame);
+    run.out.push_back(frame[0]);
+    run.out.push_back(frame[1]);
+  }
+  run.out.erase(run.out.begin(), run.out.begin() + 2 * PeakLimiter::kLookAheadFrames);
+  return run;
+}
+
+TEST(PeakLimiter, FramesWithinFullScaleComeOutUnchangedAfterTheLookAhead) {
+  const std::vector<float> in = Sine(440, 32'000, 4'000);
+  const LimiterRun run = Limit(in);
+  for (std::size_t i = 0; i < in.size(); ++i) ASSERT_EQ(run.out[i], in[i]) << i;
+}
+
+TEST(PeakLimiter, PeaksAboveFullScaleAreTurnedDownNotFlattened) {
+  // A 200 Hz sine at twice full scale for 50 ms, between quiet stretches.
+  const std::size_t burst = static_cast<std::size_t>(kRate * 0.05);
+  std::vector<float> in = Sine(200, 10'000, 2'000);
+  const std::vector<float> loud = Sine(200, 65'534, burst);
+  in.insert(in.end(), loud.begin(), loud.end());
+  const std::vector<float> after = Sine(200, 10'000, static_cast<std::size_t>(kRate));
+  in.insert(in.end(), after.begin(), after.end());
+  const LimiterRun run = Limit(in);
+
+  float peak = 0;
+  for (const float s : run.out) peak = std::max(peak, std::fabs(s));
+  EXPECT_LE(peak, 32'767.0f * 1.000001f) << "nothing reaches the clip";
+  EXPECT_GT(peak, 32'000.0f) << "the loudest peak comes close to full scale";
+
+  // The gain between input and output glides: at most 1 / look-ahead of
+  // full gain from frame to frame.
+  float last_gain = 1.0f;
+  for (std::size_t i = 0; i < in.size() / 2; ++i) {
+    if (std::fabs(in[2 * i]) < 1'000) continue;
+    const float gain = run.out[2 * i] / in[2 * i];
+    EXPECT_LT(std::fabs(gain - last_gain), 1.0f / PeakLimiter::kLookAheadFrames + 0.02f) << i;
+    last_gain = gain;
+  }
+  // Half a second after the burst the quiet sine is its own again.
+  const std::size_t late = 2'000 + burst + static_cast<std::size_t>(kRate * 0.9);
+  EXPECT_NEAR(run.out[2 * late], in[2 * late], 0.5f);
+}
+
+}  // namespace
+}  // namespace prism::platform
