@@ -65,6 +65,7 @@ Machine::Machine(MachineSettings settings)
       xms_(memory_, settings_.xms_free_kb, settings_.xms_largest_block_kb.value_or(settings_.xms_free_kb)),
       dos_(settings_.dos_directory, EnvironmentFor(settings_)),
       dma_(memory_) {
+  vga_.SetTextFont(settings_.text_font);
   ports_.Claim(kPicMasterCommand, 2, &pic_);
   ports_.Claim(kPicSlaveCommand, 2, &pic_);
   ports_.Claim(kPitChannel0, 4, &pit_);
@@ -261,6 +262,36 @@ void Machine::WriteConsole(std::string_view utf8) {
   } else {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
+  }
+}
+
+void Machine::ShowText(std::string_view cp437) {
+  MachineLock lock(*this);
+  if (vga_.graphics()) return;
+  BiosTeletype(vga_, cp437);
+  last_text_write_ = Now();
+}
+
+void Machine::HoldOpeningScreen() {
+  HoldTextFor(settings_.opening_text_hold);
+  MachineLock lock(*this);
+  last_text_write_.reset();
+}
+
+void Machine::HoldClosingScreen() { HoldTextFor(settings_.closing_text_hold); }
+
+void Machine::HoldTextFor(Ticks hold) {
+  std::optional<Ticks> written;
+  {
+    MachineLock lock(*this);
+    if (!vga_.graphics()) written = last_text_write_;
+  }
+  if (hold == 0 || !written) return;
+  const Ticks until = *written + hold;
+  if (settings_.clock == ClockKind::kVirtual) {
+    if (Now() < until) AdvanceTo(until);
+  } else {
+    WaitForTime(until);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "platform/machine.h"
 #include "platform/pic_ports.h"
 #include "platform/port_bus.h"
+#include "platform/text_font.h"
 #include "platform/video_memory.h"
 #include "platform/vga_ports.h"
 
@@ -386,6 +387,32 @@ TEST_F(RecorderTest, RefusesWhatItCannotRecord) {
   }
   EXPECT_FALSE(ran);
   EXPECT_TRUE(TempIsEmpty());
+}
+
+// The text screens reach the recording: what DOS writes is drawn through
+// the console font, and the closing screen stays for its hold after the
+// program's end.
+TEST_F(RecorderTest, TextScreensAreRecordedAndTheClosingOneHeld) {
+  RecordOptions options;
+  options.frames_dir = directory_ / "frames";
+  options.show_progress = false;
+  platform::MachineSettings settings = Settings();
+  auto font = std::make_shared<platform::TextFont>();
+  for (auto& glyph : font->glyphs) glyph.fill(0xFF);
+  font->glyphs[' '] = {};
+  settings.text_font = font;
+  settings.closing_text_hold = kPitInputHz / 2;
+  ASSERT_EQ(RunRecording(settings, options, [] { platform::DosWriteText("ZAP!\r\n"); }), 0);
+  // Half a second of machine time after the text: 35 refreshes.
+  EXPECT_TRUE(fs::exists(directory_ / "frames" / "frame-000035.png"));
+  EXPECT_FALSE(fs::exists(directory_ / "frames" / "frame-000036.png"));
+  const auto last = ReadPng(directory_ / "frames" / "frame-000035.png");
+  ASSERT_TRUE(last);
+  // Four full cells of light grey at the top left (the text screen's 8 x 16
+  // dots are 16 x 38.4 pixels of a 1280 x 960 picture), black after them.
+  const std::array<std::uint8_t, 3> grey = {Widen(42), Widen(42), Widen(42)};
+  EXPECT_EQ(last->At(4 * 16 - 2, 20), grey);
+  EXPECT_EQ(last->At(4 * 16 + 2, 20), (std::array<std::uint8_t, 3>{0, 0, 0}));
 }
 
 TEST_F(RecorderTest, WithoutFfmpegVideoIsAHostError) {

@@ -7,6 +7,7 @@
 #include "apps/prism/dump_tables.h"
 #include "apps/prism/options.h"
 #include "apps/prism/private_directory.h"
+#include "platform/host/console_font.h"
 #include "platform/host/hosts.h"
 #include "platform/machine.h"
 #include "sequence/demo_main.h"
@@ -16,6 +17,11 @@ namespace prism::apps {
 namespace {
 
 constexpr const char* kDefaultRecording = "prism-show.mkv";
+// The opening screen stays a second after its last square, the closing one
+// one and a half before the window closes or the recording ends: long
+// enough to read what a 1990s machine showed for seconds.
+constexpr platform::Ticks kOpeningTextHold = platform::kPitInputHz;
+constexpr platform::Ticks kClosingTextHold = platform::kPitInputHz * 3 / 2;
 
 platform::MachineSettings SettingsFrom(const PrismOptions& options, const PrivateDirectory& folder) {
   platform::MachineSettings settings;
@@ -27,6 +33,11 @@ platform::MachineSettings SettingsFrom(const PrismOptions& options, const Privat
   }
   settings.dos_directory = folder.path();
   settings.fps = options.fps;
+  std::string error;
+  settings.text_font = host::LoadDefaultConsoleFont(error);
+  if (!settings.text_font) std::cerr << "prism: " << error << "; the text screens show blank\n";
+  settings.opening_text_hold = kOpeningTextHold;
+  settings.closing_text_hold = kClosingTextHold;
   return settings;
 }
 

@@ -113,6 +113,7 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
     RecordingMachine machine(std::move(settings), sink);
     sink.RecordStartingScreen();
     exit_code = platform::RunProgram(program);
+    platform::TheMachine().HoldClosingScreen();
     recorded = sink.Finish(platform::TheMachine().Now(), error);
   }
   if (options.show_progress) {

@@ -29,8 +29,6 @@ namespace {
 // SDL's scancodes are USB HID usages; the scan code table is keyed by them.
 static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_ESCAPE == 0x29 && SDL_SCANCODE_RGUI == 0xE7);
 
-constexpr std::uint8_t kModeText = 0x03;
-constexpr std::uint8_t kModeGraphics = 0x13;
 // Escape from closing the window is held this long, so that a program that
 // looks at its key table only now and then sees it down.
 constexpr Uint32 kEscapeHoldMs = 150;
@@ -60,6 +58,8 @@ class EventLoop {
       : sink_(sink), window_(window), program_done_(program_done) {}
 
   void Run() {
+    // The window shows the opening text screen too.
+    OpenWindow();
     while (!program_done_.load()) {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, 20)) {
@@ -69,7 +69,8 @@ class EventLoop {
       sink_.Woken();
       std::uint8_t mode;
       if (sink_.TakeModeChange(mode)) ChangeMode(mode);
-      const bool fresh = sink_.TakeNewestFrame();
+      // Text mode has no flips: the screen is scanned as it is now.
+      const bool fresh = sink_.text_mode() ? sink_.ScanTextScreen() : sink_.TakeNewestFrame();
       if (window_.is_open() && (fresh || redraw_)) {
         window_.Present(sink_.Current());
         redraw_ = false;
@@ -85,18 +86,19 @@ class EventLoop {
 
  private:
   void ChangeMode(std::uint8_t mode) {
-    if (mode == kModeGraphics && !window_.is_open()) {
-      std::string error;
-      if (!window_.Open(error)) {
-        std::fprintf(stderr, "prism: cannot open the window: %s\n", error.c_str());
-        window_failed_ = true;
-        // Nothing can be shown: ask the program to leave.
-        PressEscape();
-      }
-      redraw_ = true;
-    } else if (mode == kModeText) {
-      window_.Close();
+    (void)mode;
+    redraw_ = true;
+  }
+
+  void OpenWindow() {
+    std::string error;
+    if (!window_.Open(error)) {
+      std::fprintf(stderr, "prism: cannot open the window: %s\n", error.c_str());
+      window_failed_ = true;
+      // Nothing can be shown: ask the program to leave.
+      PressEscape();
     }
+    redraw_ = true;
   }
 
   void PressEscape() {
@@ -196,6 +198,7 @@ int RunInWindow(platform::MachineSettings settings, const WindowOptions& options
   int exit_code = 0;
   std::thread foreground([&] {
     exit_code = platform::RunProgram(program);
+    platform::TheMachine().HoldClosingScreen();
     program_done.store(true);
     SDL_Event event{};
     event.type = wake_event;

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <utility>
+
+#include "platform/machine.h"
 
 namespace prism::host {
 
@@ -10,7 +13,8 @@ WindowSink::WindowSink(std::uint32_t wake_event)
     : wake_event_(wake_event),
       back_(std::make_unique<platform::ScanFrame>()),
       ready_(std::make_unique<platform::ScanFrame>()),
-      front_(std::make_unique<platform::ScanFrame>()) {}
+      front_(std::make_unique<platform::ScanFrame>()),
+      text_scan_(std::make_unique<platform::ScanFrame>()) {}
 
 void WindowSink::OnModeSet(std::uint8_t mode) {
   mode_.store(mode);
@@ -39,6 +43,18 @@ bool WindowSink::TakeNewestFrame() {
   if (!ready_is_new_) return false;
   std::swap(ready_, front_);
   ready_is_new_ = false;
+  return true;
+}
+
+bool WindowSink::ScanTextScreen() {
+  {
+    platform::MachineLock lock(platform::TheMachine());
+    platform::TheMachine().Video().ScanOut(*text_scan_);
+  }
+  const bool same = text_scan_->graphics == front_->graphics &&
+                    std::memcmp(text_scan_->text.data(), front_->text.data(), text_scan_->text.size()) == 0;
+  if (same) return false;
+  std::swap(text_scan_, front_);
   return true;
 }
 
