@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -413,6 +414,73 @@ TEST_F(RecorderTest, TextScreensAreRecordedAndTheClosingOneHeld) {
   const std::array<std::uint8_t, 3> grey = {Widen(42), Widen(42), Widen(42)};
   EXPECT_EQ(last->At(4 * 16 - 2, 20), grey);
   EXPECT_EQ(last->At(4 * 16 + 2, 20), (std::array<std::uint8_t, 3>{0, 0, 0}));
+}
+
+// Nothing of the user's is lost: an existing file, read-only or not, and
+// a directory in the recording's place survive a refused run, and a run
+// that fails after rendering leaves the earlier file as it was.
+TEST_F(RecorderTest, ExistingOutputsSurviveRefusedAndFailedRuns) {
+  const fs::path file = directory_ / "out.mkv";
+  std::ofstream(file) << "earlier";
+  fs::permissions(file, fs::perms::owner_read);
+  const fs::path folder = directory_ / "folder.mkv";
+  fs::create_directory(folder);
+  const fs::path frames = directory_ / "frames";
+  fs::create_directory(frames);
+  std::ofstream(frames / "frame-000001.png") << "earlier";
+  struct Case {
+    const char* what;
+    RecordOptions options;
+    const char* reason;
+  };
+  RecordOptions onto_file;
+  onto_file.video_file = file;
+  RecordOptions onto_folder;
+  onto_folder.video_file = folder;
+  onto_folder.replace_existing = true;
+  RecordOptions onto_frames;
+  onto_frames.frames_dir = frames;
+  bool ran = false;
+  for (const Case& c : {Case{"an existing file", onto_file, "--force"}, Case{"a directory", onto_folder, "directory"},
+                        Case{"earlier frames", onto_frames, "--force"}}) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunRecording(Settings(), c.options, [&] { ran = true; }), kHostErrorExitCode);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+  }
+  EXPECT_FALSE(ran) << "refused before any work";
+
+  // An encoder that takes every frame and then fails.
+  const fs::path programs = directory_ / "programs";
+  fs::create_directory(programs);
+  std::ofstream(programs / "ffmpeg") << "#!/bin/sh\ncat > /dev/null\nexit 1\n";
+  fs::permissions(programs / "ffmpeg", fs::perms::owner_all);
+  const std::string old_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", programs.c_str(), 1);
+  RecordOptions forced = onto_file;
+  forced.replace_existing = true;
+  forced.show_progress = false;
+  testing::internal::CaptureStderr();
+  const int code = RunRecording(Settings(), forced, [&] { ran = true; });
+  testing::internal::GetCapturedStderr();
+  ::setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(code, kHostErrorExitCode);
+  EXPECT_TRUE(ran);
+
+  std::ifstream in(file);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "earlier");
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(fs::file_size(frames / "frame-000001.png"), 7u);
+  // Nothing of the run is left beside the outputs or in the temporary folder.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder.mkv", "frames", "out.mkv", "programs", "tmp"}));
+  EXPECT_TRUE(TempIsEmpty());
 }
 
 TEST_F(RecorderTest, WithoutFfmpegVideoIsAHostError) {

@@ -26,6 +26,8 @@ std::string PrismUsage() {
          "                    0 = as fast as the machine can)\n"
          "  --raw-lines       show the screen lines as they are, not blended as a\n"
          "                    CRT blends them\n"
+         "  --force           replace existing output files (without it, prism\n"
+         "                    refuses before it starts)\n"
          "  --dump-tables DIR run the precalculation and write each table to\n"
          "                    DIR/<TableName>.bin with PNG views beside them\n"
          "\n"
@@ -53,6 +55,8 @@ ParseResult ParsePrismOptions(const std::vector<std::string>& args) {
       options.help = true;
     } else if (arg == "--raw-lines") {
       options.raw_lines = true;
+    } else if (arg == "--force") {
+      options.force = true;
     } else if (arg == "--record" || arg == "--frames" || arg == "--dump-tables" || arg == "--ultrasnd") {
       if (!value(text)) return {std::nullopt, arg + " needs a value"};
       if (arg == "--record") options.record_file = text;

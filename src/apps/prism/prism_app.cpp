@@ -76,6 +76,7 @@ int RunPrism(const std::vector<std::string>& args) {
     if (options.record_file) record.video_file = *options.record_file;
     if (options.frames_dir) record.frames_dir = *options.frames_dir;
     record.raw_lines = options.raw_lines;
+    record.replace_existing = options.force;
     return host::RunRecording(settings, record, show);
   }
   if (!host::DisplayAvailable()) {
@@ -83,6 +84,7 @@ int RunPrism(const std::vector<std::string>& args) {
     host::RecordOptions record;
     record.video_file = kDefaultRecording;
     record.raw_lines = options.raw_lines;
+    record.replace_existing = options.force;
     return host::RunRecording(settings, record, show);
   }
   host::WindowOptions window;

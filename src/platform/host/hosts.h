@@ -33,6 +33,9 @@ struct RecordOptions {
   bool raw_lines = false;
   // Frames, seconds of show time and speed on standard error.
   bool show_progress = true;
+  // Existing outputs may be replaced (--force); otherwise they are refused
+  // before anything is recorded.
+  bool replace_existing = false;
 };
 
 // Whether SDL can open a window here.
