@@ -246,9 +246,13 @@ void Machine::SetDisplaySink(DisplaySink* sink) {
 }
 
 void Machine::PressKey(std::uint8_t scan_code) {
-  MachineLock lock(*this);
-  keyboard_.Receive(scan_code);
-  DeliverInterrupts();
+  {
+    MachineLock lock(*this);
+    keyboard_.Receive(scan_code);
+    DeliverInterrupts();
+    keys_pressed_.fetch_add(1);
+  }
+  wait_cv_.notify_all();
 }
 
 void Machine::WriteConsole(std::string_view utf8) {
@@ -287,12 +291,18 @@ void Machine::HoldTextFor(Ticks hold) {
     if (!vga_.graphics()) written = last_text_write_;
   }
   if (hold == 0 || !written) return;
+  // A key ends the hold at once: the program must see it (Escape, or a
+  // host's stop, which comes as Escape) while it is still held down.
   const Ticks until = *written + hold;
+  const std::uint64_t keys_before = keys_pressed_.load();
+  const auto over = [&] { return Now() >= until || keys_pressed_.load() != keys_before || stop_requested(); };
   if (settings_.clock == ClockKind::kVirtual) {
-    if (Now() < until) AdvanceTo(until);
-  } else {
-    WaitForTime(until);
+    while (!over()) AdvanceTo(std::min(until, NextRefreshAfter(Now())));
+    return;
   }
+  if (MachineLock::HeldByThisThread()) return;
+  std::unique_lock wait(wait_mutex_);
+  while (!over()) wait_cv_.wait_for(wait, std::chrono::milliseconds(20));
 }
 
 void Machine::ConsoleFreshLine() {

@@ -138,8 +138,8 @@ class Machine {
   void ShowText(std::string_view cp437);
   // Keeps a text screen written to in view until opening_text_hold after
   // its last character (before a mode set), or closing_text_hold (at the
-  // end, called by the host once the program has ended). Returns early on
-  // a stop request.
+  // end, called by the host once the program has ended). A key or a stop
+  // request ends the hold early.
   void HoldOpeningScreen();
   void HoldClosingScreen();
   // A mode set clears the text screen: on a terminal, what follows starts on
@@ -184,6 +184,7 @@ class Machine {
   // When a character last reached the text screen, if one did since the
   // last mode set.
   std::optional<Ticks> last_text_write_;
+  std::atomic<std::uint64_t> keys_pressed_{0};
 
   DisplaySink* sink_ = nullptr;
   std::unique_ptr<ScanFrame> flip_frame_;

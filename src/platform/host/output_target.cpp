@@ -78,6 +78,16 @@ PendingOutput::PendingOutput(PendingOutput&& other) noexcept
   other.temporary_.clear();
 }
 
+PendingOutput& PendingOutput::operator=(PendingOutput&& other) noexcept {
+  if (this == &other) return *this;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  target_ = std::move(other.target_);
+  temporary_ = std::move(other.temporary_);
+  replace_ = other.replace_;
+  other.temporary_.clear();
+  return *this;
+}
+
 PendingOutput::~PendingOutput() {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }

@@ -33,7 +33,7 @@ class PendingOutput {
   static std::optional<PendingOutput> Begin(const std::filesystem::path& target, bool replace, std::string& error);
   ~PendingOutput();
   PendingOutput(PendingOutput&& other) noexcept;
-  PendingOutput& operator=(PendingOutput&&) = delete;
+  PendingOutput& operator=(PendingOutput&& other) noexcept;
   PendingOutput(const PendingOutput&) = delete;
   PendingOutput& operator=(const PendingOutput&) = delete;
 

@@ -15,7 +15,7 @@
 #include "platform/host/headless/child_process.h"
 #include "platform/host/headless/ffmpeg_video.h"
 #include "platform/host/headless/recording_sink.h"
-#include "platform/host/headless/stop_signals.h"
+#include "platform/host/stop_signals.h"
 #include "platform/host/headless/temp_directory.h"
 #include "platform/host/headless/wav_file.h"
 #include "platform/host/hosts.h"
@@ -89,8 +89,10 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
   }
 
   StopSignals stop_signals;
-  std::optional<TempDirectory> temp = options.video_file ? TempDirectory::Create("prism-record") : std::nullopt;
+  std::optional<TempDirectory> temp;
   if (options.video_file) {
+    StopSignalsDeferred deferred;
+    if (auto made = TempDirectory::Create("prism-record")) temp.emplace(std::move(*made));
     if (!temp) return HostError("cannot make a temporary directory for the recording");
     stop_signals.RemoveDirectoryOnAbandon(temp->path());
   }
@@ -98,16 +100,17 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
   if (options.frames_dir) {
     if (auto refused = PrepareFramesFolder(*options.frames_dir, options.replace_existing)) return HostError(*refused);
     std::string error;
-    auto begun = PendingOutput::Begin(*options.frames_dir / "audio.wav", options.replace_existing, error);
-    if (!begun) return HostError(error);
-    frames_sound.emplace(std::move(*begun));
+    StopSignalsDeferred deferred;
+    frames_sound = PendingOutput::Begin(*options.frames_dir / "audio.wav", options.replace_existing, error);
+    if (!frames_sound) return HostError(error);
+    stop_signals.RemoveOnAbandon(frames_sound->path());
   }
 
   // The sound goes beside the frames when there are frames (under its
   // temporary name until it is complete), into the temporary directory
   // otherwise.
   const fs::path sound_path = options.frames_dir ? frames_sound->path() : temp->path() / "audio.wav";
-  stop_signals.RemoveOnAbandon(sound_path);
+  if (!options.frames_dir) stop_signals.RemoveOnAbandon(sound_path);
   WavFile sound;
   if (!sound.Open(sound_path, kHostAudioRateHz)) return HostError("cannot write " + sound_path.string());
 
@@ -158,9 +161,13 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
     if (!encoded) return HostError(encoder_error);
     // Only the temporary file beside the target is written and, on
     // failure, removed; the target itself is replaced only when complete.
-    auto output = PendingOutput::Begin(*options.video_file, options.replace_existing, error);
-    if (!output) return HostError(error);
-    stop_signals.RemoveOnAbandon(output->path());
+    std::optional<PendingOutput> output;
+    {
+      StopSignalsDeferred deferred;
+      output = PendingOutput::Begin(*options.video_file, options.replace_existing, error);
+      if (!output) return HostError(error);
+      stop_signals.RemoveOnAbandon(output->path());
+    }
     if (!MuxRecording(*ffmpeg, video_path, sound_path, output->path(), container, error)) return HostError(error);
     if (!output->Commit(error)) return HostError(error);
   } else if (!recorded) {

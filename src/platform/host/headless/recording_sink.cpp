@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/host/headless/png_file.h"
-#include "platform/host/headless/stop_signals.h"
+#include "platform/host/stop_signals.h"
 #include "platform/host/line_blender.h"
 #include "platform/keyboard_ports.h"
 #include "platform/machine.h"

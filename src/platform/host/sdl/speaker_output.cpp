@@ -4,6 +4,11 @@ namespace prism::host {
 
 namespace {
 
+std::int64_t SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // A device period shorter than the 1/70 s refresh, so that machine time
 // moves on in steps smaller than a frame and paced flips stay even.
 constexpr Uint16 kDeviceFrames = 512;
@@ -38,6 +43,7 @@ bool SpeakerOutput::Open() {
 
 void SpeakerOutput::Start(platform::Machine& machine) {
   machine_ = &machine;
+  last_callback_ns_.store(SteadyNowNs());
   if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -54,8 +60,14 @@ void SpeakerOutput::Callback(void* self, Uint8* stream, int bytes) {
                                           static_cast<std::size_t>(bytes) / (2 * sizeof(std::int16_t)));
 }
 
+bool SpeakerOutput::SilentFor(std::chrono::milliseconds span) const {
+  if (machine_ == nullptr || detached_.load()) return false;
+  return SteadyNowNs() - last_callback_ns_.load() > std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
+}
+
 void SpeakerOutput::Fill(std::int16_t* out, std::size_t frame_count) {
-  if (machine_ != nullptr) {
+  last_callback_ns_.store(SteadyNowNs());
+  if (machine_ != nullptr && !detached_.load()) {
     machine_->AdvanceTo(pacer_.Advance(frame_count));
     std::vector<platform::AudioChunk> chunks;
     {

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -16,6 +18,7 @@
 
 #include "platform/host/hosts.h"
 #include "platform/host/scan_codes.h"
+#include "platform/host/stop_signals.h"
 #include "platform/host/sdl/show_window.h"
 #include "platform/host/sdl/speaker_output.h"
 #include "platform/host/sdl/window_sink.h"
@@ -29,6 +32,9 @@ namespace {
 // SDL's scancodes are USB HID usages; the scan code table is keyed by them.
 static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_ESCAPE == 0x29 && SDL_SCANCODE_RGUI == 0xE7);
 
+// A sound device that has not asked for sound for this long has stopped:
+// the wall clock takes over.
+constexpr std::chrono::milliseconds kSilentDeviceLimit{250};
 // Escape from closing the window is held this long, so that a program that
 // looks at its key table only now and then sees it down.
 constexpr Uint32 kEscapeHoldMs = 150;
@@ -54,8 +60,9 @@ void SendKey(PcKey key, bool released) {
 // The main thread's work while the program runs.
 class EventLoop {
  public:
-  EventLoop(WindowSink& sink, ShowWindow& window, const std::atomic<bool>& program_done)
-      : sink_(sink), window_(window), program_done_(program_done) {}
+  EventLoop(WindowSink& sink, ShowWindow& window, const std::atomic<bool>& program_done,
+            std::function<void()> watch_clock)
+      : sink_(sink), window_(window), program_done_(program_done), watch_clock_(std::move(watch_clock)) {}
 
   void Run() {
     // The window shows the opening text screen too.
@@ -75,6 +82,8 @@ class EventLoop {
         window_.Present(sink_.Current());
         redraw_ = false;
       }
+      if (StopSignals::TakeRequest()) Stop();
+      watch_clock_();
       if (escape_release_at_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), escape_release_at_)) {
         SendKey(PcKeyForUsbUsage(SDL_SCANCODE_ESCAPE), true);
         escape_release_at_ = 0;
@@ -96,9 +105,16 @@ class EventLoop {
       std::fprintf(stderr, "prism: cannot open the window: %s\n", error.c_str());
       window_failed_ = true;
       // Nothing can be shown: ask the program to leave.
-      PressEscape();
+      Stop();
     }
     redraw_ = true;
+  }
+
+  // A host stop: the program is asked to leave as a user would, and no
+  // wait of the machine holds it up on its way out.
+  void Stop() {
+    platform::TheMachine().RequestStop();
+    PressEscape();
   }
 
   void PressEscape() {
@@ -111,10 +127,10 @@ class EventLoop {
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        PressEscape();
+        Stop();
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) PressEscape();
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Stop();
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           redraw_ = true;
         }
@@ -146,6 +162,7 @@ class EventLoop {
   WindowSink& sink_;
   ShowWindow& window_;
   const std::atomic<bool>& program_done_;
+  std::function<void()> watch_clock_;
   std::set<SDL_Scancode> held_by_window_;
   Uint32 escape_release_at_ = 0;
   bool redraw_ = false;
@@ -155,6 +172,7 @@ class EventLoop {
 }  // namespace
 
 bool DisplayAvailable() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   // Without a real display SDL falls back to drivers that draw into memory;
   // nobody would see that window. Asked for by name, they are taken.
@@ -166,6 +184,10 @@ bool DisplayAvailable() {
 
 int RunInWindow(platform::MachineSettings settings, const WindowOptions& options,
                 const std::function<void()>& program) {
+  // The stop signals are the host's: SDL would turn them into a quit event
+  // the show never sees.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  StopSignals stop_signals;
   SdlSession sdl;
   if (!sdl.ok()) {
     std::fprintf(stderr, "prism: cannot use the display: %s\n", SDL_GetError());
@@ -204,7 +226,13 @@ int RunInWindow(platform::MachineSettings settings, const WindowOptions& options
     event.type = wake_event;
     SDL_PushEvent(&event);
   });
-  EventLoop loop(sink, window, program_done);
+  const auto watch_clock = [&] {
+    if (!sound || !speakers.SilentFor(kSilentDeviceLimit)) return;
+    std::fprintf(stderr, "prism: the sound device stopped; the show goes on by the wall clock, silent\n");
+    speakers.Detach();
+    wall_clock.emplace(machine);
+  };
+  EventLoop loop(sink, window, program_done, watch_clock);
   loop.Run();
   foreground.join();
 
@@ -214,7 +242,10 @@ int RunInWindow(platform::MachineSettings settings, const WindowOptions& options
   machine.SetDisplaySink(nullptr);
   platform::ShutDownMachine();
   window.Close();
-  return loop.window_failed() ? kHostErrorExitCode : exit_code;
+  if (loop.window_failed()) return kHostErrorExitCode;
+  // A run ended by a signal says so, as a shell expects: 128 + its number.
+  if (const int signal_number = StopSignals::FirstSignal()) return 128 + signal_number;
+  return exit_code;
 }
 
 }  // namespace prism::host
