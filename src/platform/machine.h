@@ -31,6 +31,7 @@
 #include "platform/pic.h"
 #include "platform/pit.h"
 #include "platform/port_bus.h"
+#include "platform/release_clock.h"
 #include "platform/types.h"
 #include "platform/vga.h"
 #include "platform/text_font.h"
@@ -146,8 +147,15 @@ class Machine {
   // a line of its own. The transcript keeps only what the program wrote.
   void ConsoleFreshLine();
   std::string ConsoleTranscript() const;
-  // Blocks until machine time reaches t (real-time clocks only).
+  // Blocks until machine time reaches t (real-time clocks only). With the
+  // audio clock, the even estimate of it (ReleaseClock) must reach t.
   void WaitForTime(Ticks t);
+  // The audio clock took a step from `from` to `to`; its sound is handed
+  // to the device now.
+  void NoteAudioStep(Ticks from, Ticks to);
+  // Machine time as paced frames see it: the even estimate with the audio
+  // clock, machine time otherwise.
+  Ticks PacingNow();
   // Called by a real-time clock after it advanced, to wake waiting threads.
   std::uint64_t flips() const { return flips_; }
   void RequestStop();
@@ -195,6 +203,10 @@ class Machine {
 
   std::mutex wait_mutex_;
   std::condition_variable wait_cv_;
+  // Under wait_mutex_.
+  ReleaseClock release_clock_;
+  // The refresh the last paced flip was released at (foreground only).
+  Ticks paced_refresh_ = 0;
 };
 
 // The one machine of the process.

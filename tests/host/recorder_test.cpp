@@ -483,6 +483,40 @@ TEST_F(RecorderTest, ExistingOutputsSurviveRefusedAndFailedRuns) {
   EXPECT_TRUE(TempIsEmpty());
 }
 
+// --fps in a recording: flips are paced to N a second of machine time while
+// the video keeps a frame per 70 Hz refresh, so at 35 each picture is held
+// two refreshes and the video's length stays the machine time's.
+TEST_F(RecorderTest, FpsPacesFlipsWhileTheVideoKeepsItsRefreshes) {
+  std::vector<std::size_t> frame_counts;
+  for (const std::uint32_t fps : {70u, 35u}) {
+    SCOPED_TRACE(fps);
+    RecordOptions options;
+    options.frames_dir = directory_ / ("frames-" + std::to_string(fps));
+    options.show_progress = false;
+    options.fps = fps;
+    std::vector<Ticks> flips;
+    ASSERT_EQ(RunRecording(Settings(), options,
+                           [&] {
+                             SetUnchained400LineMode();
+                             for (int i = 0; i < 8; ++i) {
+                               Flip(i % 2 == 0 ? 0 : kSecondPage);
+                               flips.push_back(platform::TheMachine().Now());
+                             }
+                             IdleUntil(kPitInputHz / 2);
+                           }),
+              0);
+    for (std::size_t i = 1; i < flips.size(); ++i) {
+      EXPECT_EQ(RefreshesBy(flips[i]) - RefreshesBy(flips[i - 1]), 70 / fps) << i;
+    }
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(*options.frames_dir)) count += entry.path().extension() == ".png";
+    frame_counts.push_back(count);
+  }
+  // The same machine time, the same number of video frames.
+  EXPECT_EQ(frame_counts[0], frame_counts[1]);
+  EXPECT_GE(frame_counts[0], 35u);
+}
+
 TEST_F(RecorderTest, WithoutFfmpegVideoIsAHostError) {
   const std::string old_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
   ::setenv("PATH", (directory_ / "no-programs-here").c_str(), 1);

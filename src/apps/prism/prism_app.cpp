@@ -77,6 +77,7 @@ int RunPrism(const std::vector<std::string>& args) {
     if (options.frames_dir) record.frames_dir = *options.frames_dir;
     record.raw_lines = options.raw_lines;
     record.replace_existing = options.force;
+    record.fps = options.fps;
     return host::RunRecording(settings, record, show);
   }
   if (!host::DisplayAvailable()) {
@@ -85,11 +86,13 @@ int RunPrism(const std::vector<std::string>& args) {
     record.video_file = kDefaultRecording;
     record.raw_lines = options.raw_lines;
     record.replace_existing = options.force;
+    record.fps = options.fps;
     return host::RunRecording(settings, record, show);
   }
   host::WindowOptions window;
   window.fps = options.fps;
   window.raw_lines = options.raw_lines;
+  window.show_stats = options.stats;
   return host::RunInWindow(settings, window, show);
 }
 

@@ -134,9 +134,10 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
   targets.show_progress = options.show_progress;
   RecordingSink sink(targets);
 
-  // Virtual time, and flips paced to the refresh that the video counts.
+  // Virtual time, and flips paced to the refreshes that the video counts
+  // (or to fewer a second, each picture then held longer).
   settings.clock = platform::ClockKind::kVirtual;
-  settings.fps = platform::kRefreshHz;
+  settings.fps = options.fps == 0 ? platform::kRefreshHz : options.fps;
   int exit_code;
   std::string error;
   bool recorded;

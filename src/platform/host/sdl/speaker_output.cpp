@@ -68,7 +68,9 @@ bool SpeakerOutput::SilentFor(std::chrono::milliseconds span) const {
 void SpeakerOutput::Fill(std::int16_t* out, std::size_t frame_count) {
   last_callback_ns_.store(SteadyNowNs());
   if (machine_ != nullptr && !detached_.load()) {
-    machine_->AdvanceTo(pacer_.Advance(frame_count));
+    const platform::Ticks from = machine_->Now();
+    const platform::Ticks to = pacer_.Advance(frame_count);
+    machine_->AdvanceTo(to);
     std::vector<platform::AudioChunk> chunks;
     {
       platform::MachineLock lock(*machine_);
@@ -77,8 +79,10 @@ void SpeakerOutput::Fill(std::int16_t* out, std::size_t frame_count) {
     converted_.clear();
     for (const platform::AudioChunk& chunk : chunks) resampler_.Convert(chunk, converted_);
     buffer_.Push(converted_.data(), converted_.size() / 2);
+    machine_->NoteAudioStep(from, to);
   }
   buffer_.Pop(out, frame_count);
+  underruns_.store(buffer_.underruns());
 }
 
 }  // namespace prism::host

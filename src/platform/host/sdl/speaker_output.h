@@ -39,6 +39,8 @@ class SpeakerOutput {
   // From now on the device no longer drives the machine (another clock
   // does); it plays what is queued, then silence.
   void Detach() { detached_.store(true); }
+  // Requests that found too little sound queued.
+  std::uint64_t underruns() const { return underruns_.load(); }
 
  private:
   static void Callback(void* self, Uint8* stream, int bytes);
@@ -48,6 +50,7 @@ class SpeakerOutput {
   bool subsystem_ = false;
   platform::Machine* machine_ = nullptr;
   std::atomic<bool> detached_{false};
+  std::atomic<std::uint64_t> underruns_{0};
   // When the device last asked for sound (steady clock, nanoseconds).
   std::atomic<std::int64_t> last_callback_ns_{0};
   platform::AudioClockPacer pacer_;

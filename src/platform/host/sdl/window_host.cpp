@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/host/hosts.h"
+#include "platform/host/present_stats.h"
 #include "platform/host/scan_codes.h"
 #include "platform/host/stop_signals.h"
 #include "platform/host/sdl/show_window.h"
@@ -51,6 +52,11 @@ class SdlSession {
   bool ok_;
 };
 
+std::int64_t SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 void SendKey(PcKey key, bool released) {
   std::array<std::uint8_t, 2> bytes;
   const int n = PcKeyBytes(key, released, bytes);
@@ -77,9 +83,11 @@ class EventLoop {
       std::uint8_t mode;
       if (sink_.TakeModeChange(mode)) ChangeMode(mode);
       // Text mode has no flips: the screen is scanned as it is now.
-      const bool fresh = sink_.text_mode() ? sink_.ScanTextScreen() : sink_.TakeNewestFrame();
+      const bool text = sink_.text_mode();
+      const bool fresh = text ? sink_.ScanTextScreen() : sink_.TakeNewestFrame();
       if (window_.is_open() && (fresh || redraw_)) {
         window_.Present(sink_.Current());
+        if (fresh && !text) stats_.Presented(sink_.current_due_ns(), SteadyNowNs());
         redraw_ = false;
       }
       if (StopSignals::TakeRequest()) Stop();
@@ -92,6 +100,7 @@ class EventLoop {
   }
 
   bool window_failed() const { return window_failed_; }
+  const PresentStats& stats() const { return stats_; }
 
  private:
   void ChangeMode(std::uint8_t mode) {
@@ -167,6 +176,7 @@ class EventLoop {
   Uint32 escape_release_at_ = 0;
   bool redraw_ = false;
   bool window_failed_ = false;
+  PresentStats stats_;
 };
 
 }  // namespace
@@ -242,6 +252,7 @@ int RunInWindow(platform::MachineSettings settings, const WindowOptions& options
   machine.SetDisplaySink(nullptr);
   platform::ShutDownMachine();
   window.Close();
+  if (options.show_stats) std::fprintf(stderr, "%s\n", loop.stats().Summary(speakers.underruns()).c_str());
   if (loop.window_failed()) return kHostErrorExitCode;
   // A run ended by a signal says so, as a shell expects: 128 + its number.
   if (const int signal_number = StopSignals::FirstSignal()) return 128 + signal_number;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -24,10 +25,14 @@ void WindowSink::OnModeSet(std::uint8_t mode) {
 
 void WindowSink::OnFlip(const platform::ScanFrame& frame) {
   *back_ = frame;
+  const std::int64_t due_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
   {
     std::lock_guard lock(swap_mutex_);
     std::swap(back_, ready_);
     ready_is_new_ = true;
+    ready_due_ns_ = due_ns;
   }
   Wake();
 }
@@ -43,6 +48,7 @@ bool WindowSink::TakeNewestFrame() {
   if (!ready_is_new_) return false;
   std::swap(ready_, front_);
   ready_is_new_ = false;
+  front_due_ns_ = ready_due_ns_;
   return true;
 }
 

@@ -35,6 +35,8 @@ class WindowSink : public platform::DisplaySink {
   // Main thread, in text mode: scans the screen as it is now into the
   // frame to show; false when it looks as before.
   bool ScanTextScreen();
+  // Main thread. When the frame to show was handed over (steady clock, ns).
+  std::int64_t current_due_ns() const { return front_due_ns_; }
   // Main thread. The frame to show: the newest flip taken.
   const platform::ScanFrame& Current() const { return *front_; }
 
@@ -53,6 +55,8 @@ class WindowSink : public platform::DisplaySink {
   std::unique_ptr<platform::ScanFrame> text_scan_;
   std::mutex swap_mutex_;
   bool ready_is_new_ = false;
+  std::int64_t ready_due_ns_ = 0;
+  std::int64_t front_due_ns_ = 0;
 };
 
 }  // namespace prism::host
