@@ -6,7 +6,7 @@ prism_packages=(
   build-essential g++ cmake pkg-config
   libsdl2-dev libpng-dev libsoxr-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  ffmpeg
+  ffmpeg zlib1g-dev console-setup-linux
 )
 
 prism_require_packages() {

@@ -75,6 +75,7 @@ void InstallBiosHandlers() {
 void Int10(Registers& regs) {
   if (regs.ah() != 0x00) return;
   Machine& machine = TheMachine();
+  machine.HoldOpeningScreen();
   {
     MachineLock lock(machine);
     machine.Video().SetMode(regs.al() & 0x7F);

@@ -20,6 +20,13 @@ constexpr char16_t kHighHalf[128] = {
     0x25A0, 0x00A0,
 };
 
+// What the font shows for bytes 00h to 1Fh and 7Fh.
+constexpr char16_t kLowSymbols[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A,
+    0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190,
+    0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -50,6 +57,13 @@ std::string Cp437ToUtf8(std::string_view text) {
     }
   }
   return out;
+}
+
+char32_t Cp437Glyph(std::uint8_t byte) {
+  if (byte < 0x20) return kLowSymbols[byte];
+  if (byte == 0x7F) return 0x2302;
+  if (byte < 0x80) return byte;
+  return kHighHalf[byte - 0x80];
 }
 
 }  // namespace prism::platform

@@ -205,7 +205,10 @@ std::optional<std::string> DosGetEnvironment(std::string_view name) {
   return std::nullopt;
 }
 
-void DosWriteText(std::string_view text) { TheMachine().WriteConsole(Cp437ToUtf8(text)); }
+void DosWriteText(std::string_view text) {
+  TheMachine().ShowText(text);
+  TheMachine().WriteConsole(Cp437ToUtf8(text));
+}
 
 void EndProgram(int exit_code) { throw ProgramEnd{exit_code}; }
 

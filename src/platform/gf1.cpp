@@ -146,20 +146,9 @@ void Gf1::RenderFrames(std::uint32_t frames) {
   if (Running()) {
     std::array<float, 2 * kBlockFrames> unheard;
     for (int number = 0; number < active_voices_; ++number) {
-<<<<<<< HEAD
-      MixVoice(voices_[number], dram_.get(), frame_count_, frames, mix.data());
-      NoteIrqBits(number);
-    }
-    if ((mix_control_ & kMixLineOutOff) == 0) {
-      for (std::uint32_t i = 0; i < 2 * frames; ++i) {
-        // One master gain and one clip for the whole card.
-        const float scaled = std::clamp(mix[i] * master_gain_, -32768.0f, 32767.0f);
-        out[i] = static_cast<std::int16_t>(std::lrint(scaled));
-      }
-=======
       float* sum = ((heard_voices_ >> number) & 1) != 0 ? mix.data() : unheard.data();
       MixVoice(voices_[number], dram_.get(), frame_count_, frames, sum);
->>>>>>> issue-17
+      NoteIrqBits(number);
     }
   }
   // The board's output stage follows the DAC whether or not the voices run.

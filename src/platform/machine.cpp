@@ -19,6 +19,11 @@ std::unique_ptr<Machine> g_machine;
 std::uint32_t g_generation = 0;
 thread_local int t_lock_depth = 0;
 
+std::int64_t SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 std::string UltrasndOf(const MachineSettings& settings) {
   return settings.ultrasnd.value_or(std::string(kDefaultUltrasnd));
 }
@@ -65,6 +70,7 @@ Machine::Machine(MachineSettings settings)
       xms_(memory_, settings_.xms_free_kb, settings_.xms_largest_block_kb.value_or(settings_.xms_free_kb)),
       dos_(settings_.dos_directory, EnvironmentFor(settings_)),
       dma_(memory_) {
+  vga_.SetTextFont(settings_.text_font);
   ports_.Claim(kPicMasterCommand, 2, &pic_);
   ports_.Claim(kPicSlaveCommand, 2, &pic_);
   ports_.Claim(kPitChannel0, 4, &pit_);
@@ -190,7 +196,41 @@ void Machine::Idle() {
 void Machine::WaitForTime(Ticks t) {
   if (MachineLock::HeldByThisThread()) return;
   std::unique_lock wait(wait_mutex_);
-  while (Now() < t && !stop_requested()) wait_cv_.wait_for(wait, std::chrono::milliseconds(20));
+  if (settings_.clock != ClockKind::kAudio) {
+    while (Now() < t && !stop_requested()) wait_cv_.wait_for(wait, std::chrono::milliseconds(20));
+    return;
+  }
+  while (!stop_requested()) {
+    if (!release_clock_.started()) {
+      // Before the device's first request, machine time itself.
+      if (Now() >= t) return;
+      wait_cv_.wait_for(wait, std::chrono::milliseconds(20));
+      continue;
+    }
+    const std::int64_t now_ns = SteadyNowNs();
+    if (release_clock_.EstimateAt(now_ns) >= t) return;
+    // Sleep until the estimate gets there, or until the next step if it
+    // lies beyond this one (the step's notification wakes the wait).
+    const auto due = release_clock_.WallTimeOf(t);
+    const std::int64_t sleep_ns = due ? std::max<std::int64_t>(*due - now_ns, 0) : 20'000'000;
+    wait_cv_.wait_for(wait, std::chrono::nanoseconds(std::min<std::int64_t>(sleep_ns, 20'000'000)));
+  }
+}
+
+void Machine::NoteAudioStep(Ticks from, Ticks to) {
+  {
+    std::lock_guard wait(wait_mutex_);
+    release_clock_.Step(from, to, SteadyNowNs());
+  }
+  wait_cv_.notify_all();
+}
+
+Ticks Machine::PacingNow() {
+  if (settings_.clock == ClockKind::kAudio) {
+    std::lock_guard wait(wait_mutex_);
+    if (release_clock_.started()) return release_clock_.EstimateAt(SteadyNowNs());
+  }
+  return Now();
 }
 
 void Machine::RequestStop() {
@@ -213,21 +253,30 @@ void Machine::RunForegroundWork() {
   if (mode_changed && sink_ != nullptr) sink_->OnModeSet(mode);
   if (!flipped) return;
   ++flips_;
-  if (sink_ != nullptr && sink_->WantsFlips()) {
+  const bool shown = sink_ != nullptr && sink_->WantsFlips();
+  if (shown) {
     if (!flip_frame_) flip_frame_ = std::make_unique<ScanFrame>();
-    {
-      MachineLock lock(*this);
-      vga_.ScanOut(*flip_frame_);
-    }
-    sink_->OnFlip(*flip_frame_);
+    MachineLock lock(*this);
+    vga_.ScanOut(*flip_frame_);
   }
   // Pace the frame to the refresh: in virtual time the flip moves time on
-  // to the next refresh, with a real-time clock it waits for it.
+  // to the next refresh, with a real-time clock it waits for it and is
+  // shown then.
   if (settings_.clock == ClockKind::kVirtual) {
+    if (shown) sink_->OnFlip(*flip_frame_);
     AdvanceTo(NextRefreshAfter(Now()));
-  } else if (settings_.fps != 0) {
-    WaitForTime(NextRefreshAfter(Now()));
+    return;
   }
+  if (settings_.fps != 0) {
+    // Frames keep to the refresh grid; one that comes more than a refresh
+    // late (after a wait without flips) starts the grid again from now.
+    const Ticks now = PacingNow();
+    Ticks target = NextRefreshAfter(paced_refresh_);
+    if (NextRefreshAfter(target) <= now) target = NextRefreshAfter(now);
+    WaitForTime(target);
+    paced_refresh_ = target;
+  }
+  if (shown) sink_->OnFlip(*flip_frame_);
 }
 
 void Machine::SetDisplaySink(DisplaySink* sink) {
@@ -245,9 +294,13 @@ void Machine::SetDisplaySink(DisplaySink* sink) {
 }
 
 void Machine::PressKey(std::uint8_t scan_code) {
-  MachineLock lock(*this);
-  keyboard_.Receive(scan_code);
-  DeliverInterrupts();
+  {
+    MachineLock lock(*this);
+    keyboard_.Receive(scan_code);
+    DeliverInterrupts();
+    keys_pressed_.fetch_add(1);
+  }
+  wait_cv_.notify_all();
 }
 
 void Machine::WriteConsole(std::string_view utf8) {
@@ -262,6 +315,42 @@ void Machine::WriteConsole(std::string_view utf8) {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
   }
+}
+
+void Machine::ShowText(std::string_view cp437) {
+  MachineLock lock(*this);
+  if (vga_.graphics()) return;
+  BiosTeletype(vga_, cp437);
+  last_text_write_ = Now();
+}
+
+void Machine::HoldOpeningScreen() {
+  HoldTextFor(settings_.opening_text_hold);
+  MachineLock lock(*this);
+  last_text_write_.reset();
+}
+
+void Machine::HoldClosingScreen() { HoldTextFor(settings_.closing_text_hold); }
+
+void Machine::HoldTextFor(Ticks hold) {
+  std::optional<Ticks> written;
+  {
+    MachineLock lock(*this);
+    if (!vga_.graphics()) written = last_text_write_;
+  }
+  if (hold == 0 || !written) return;
+  // A key ends the hold at once: the program must see it (Escape, or a
+  // host's stop, which comes as Escape) while it is still held down.
+  const Ticks until = *written + hold;
+  const std::uint64_t keys_before = keys_pressed_.load();
+  const auto over = [&] { return Now() >= until || keys_pressed_.load() != keys_before || stop_requested(); };
+  if (settings_.clock == ClockKind::kVirtual) {
+    while (!over()) AdvanceTo(std::min(until, NextRefreshAfter(Now())));
+    return;
+  }
+  if (MachineLock::HeldByThisThread()) return;
+  std::unique_lock wait(wait_mutex_);
+  while (!over()) wait_cv_.wait_for(wait, std::chrono::milliseconds(20));
 }
 
 void Machine::ConsoleFreshLine() {

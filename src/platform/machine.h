@@ -31,8 +31,10 @@
 #include "platform/pic.h"
 #include "platform/pit.h"
 #include "platform/port_bus.h"
+#include "platform/release_clock.h"
 #include "platform/types.h"
 #include "platform/vga.h"
+#include "platform/text_font.h"
 #include "platform/xms.h"
 
 namespace prism::platform {
@@ -63,6 +65,14 @@ struct MachineSettings {
   // Flips are paced to this many refreshes a second with the real-time
   // clocks; 0 leaves them unpaced.
   std::uint32_t fps = kRefreshHz;
+  // The text mode's font; none shows text mode as its background and cursor.
+  std::shared_ptr<const TextFont> text_font;
+  // How long a written text screen stays in view, in machine time: before a
+  // mode set replaces it, and at the program's end (HoldClosingScreen). A
+  // modern machine calculates in milliseconds what once took seconds. 0
+  // holds nothing, as the original does.
+  Ticks opening_text_hold = 0;
+  Ticks closing_text_hold = 0;
 };
 
 class Machine {
@@ -125,12 +135,27 @@ class Machine {
   // to the keyboard controller. Any thread.
   void PressKey(std::uint8_t scan_code);
   void WriteConsole(std::string_view utf8);
+  // DOS text on its way to the console: onto the text screen, if it shows.
+  void ShowText(std::string_view cp437);
+  // Keeps a text screen written to in view until opening_text_hold after
+  // its last character (before a mode set), or closing_text_hold (at the
+  // end, called by the host once the program has ended). A key or a stop
+  // request ends the hold early.
+  void HoldOpeningScreen();
+  void HoldClosingScreen();
   // A mode set clears the text screen: on a terminal, what follows starts on
   // a line of its own. The transcript keeps only what the program wrote.
   void ConsoleFreshLine();
   std::string ConsoleTranscript() const;
-  // Blocks until machine time reaches t (real-time clocks only).
+  // Blocks until machine time reaches t (real-time clocks only). With the
+  // audio clock, the even estimate of it (ReleaseClock) must reach t.
   void WaitForTime(Ticks t);
+  // The audio clock took a step from `from` to `to`; its sound is handed
+  // to the device now.
+  void NoteAudioStep(Ticks from, Ticks to);
+  // Machine time as paced frames see it: the even estimate with the audio
+  // clock, machine time otherwise.
+  Ticks PacingNow();
   // Called by a real-time clock after it advanced, to wake waiting threads.
   std::uint64_t flips() const { return flips_; }
   void RequestStop();
@@ -139,6 +164,7 @@ class Machine {
  private:
   class RefreshTimer;
   void RunDevicesUntil(Ticks t);
+  void HoldTextFor(Ticks hold);
 
   MachineSettings settings_;
   mutable std::recursive_mutex mutex_;
@@ -163,6 +189,10 @@ class Machine {
   std::atomic<std::uint64_t> interrupts_handled_{0};
   std::uint64_t flips_ = 0;
   std::atomic<bool> stop_requested_{false};
+  // When a character last reached the text screen, if one did since the
+  // last mode set.
+  std::optional<Ticks> last_text_write_;
+  std::atomic<std::uint64_t> keys_pressed_{0};
 
   DisplaySink* sink_ = nullptr;
   std::unique_ptr<ScanFrame> flip_frame_;
@@ -173,6 +203,10 @@ class Machine {
 
   std::mutex wait_mutex_;
   std::condition_variable wait_cv_;
+  // Under wait_mutex_.
+  ReleaseClock release_clock_;
+  // The refresh the last paced flip was released at (foreground only).
+  Ticks paced_refresh_ = 0;
 };
 
 // The one machine of the process.

@@ -9,16 +9,19 @@ namespace {
 // The first sixteen DAC entries of mode 13h are the text colours; the next
 // sixteen a grey ramp. The show loads its own palette before it shows
 // anything, so the rest of the BIOS's default palette is left black.
-constexpr std::uint8_t kTextColours[16][3] = {
-    {0, 0, 0},   {0, 0, 42},  {0, 42, 0},  {0, 42, 42},  {42, 0, 0},  {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
-};
 constexpr std::uint8_t kGreyRamp[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
 
 // One refresh of the 400-line modes lasts 1/70 s; the vertical retrace takes
 // the last 45 of its 449 lines.
 constexpr Ticks kRefreshTicks = kPitInputHz / kRefreshHz;
 constexpr Ticks kRetraceTicks = kRefreshTicks * 45 / 449;
+// The text cursor shows for 16 refreshes and hides for 16, as the CRTC
+// blinks it.
+constexpr Ticks kCursorBlinkTicks = 16 * kPitInputHz / kRefreshHz;
+// Mode 03h's cursor: the two dot rows above a 16-row character's bottom.
+constexpr std::uint8_t kTextCursorFirstRow = 0x0D;
+constexpr std::uint8_t kTextCursorLastRow = 0x0E;
+constexpr int kGlyphWidth = 8;
 
 }  // namespace
 
@@ -32,7 +35,18 @@ Vga::Vga() : memory_(std::make_unique<std::uint8_t[]>(4 * kPlaneBytes)) {
   crtc_[kCrtcOffset] = 0x28;
   crtc_[kCrtcUnderline] = 0x1F;
   crtc_[kCrtcModeControl] = 0xA3;
+  ClearTextScreen();
   UpdateWritePlanes();
+}
+
+void Vga::ClearTextScreen() {
+  for (std::uint16_t cell = 0; cell < kTextColumns * kTextRows; ++cell) {
+    WriteText8(static_cast<std::uint16_t>(cell * 2), ' ');
+    WriteText8(static_cast<std::uint16_t>(cell * 2 + 1), kTextAttributeNormal);
+  }
+  crtc_[kCrtcCursorStart] = kTextCursorFirstRow;
+  crtc_[kCrtcCursorEnd] = kTextCursorLastRow;
+  SetCursorCell(0);
 }
 
 void Vga::UpdateWritePlanes() {
@@ -69,6 +83,7 @@ void Vga::SetMode(std::uint8_t mode) {
     crtc_[kCrtcMaxScanLine] = 0x4F;
     crtc_[kCrtcUnderline] = 0x1F;
     crtc_[kCrtcModeControl] = 0xA3;
+    ClearTextScreen();
   }
   dac_write_index_ = dac_read_index_ = 0;
   dac_write_component_ = dac_read_component_ = 0;
@@ -147,6 +162,7 @@ void Vga::ScanOut(ScanFrame& frame) const {
   frame.dac = dac_;
   if (!frame.graphics) {
     frame.indexed.fill(0);
+    ScanOutText(frame);
     return;
   }
   // Lines per memory row: bits 0-4 of the maximum scan line register, plus
@@ -171,6 +187,33 @@ void Vga::ScanOut(ScanFrame& frame) const {
       // Video memory wraps at 64 KB per plane.
       const auto address = static_cast<std::uint16_t>((row_counter + column) << shift);
       for (int p = 0; p < 4; ++p) out[column * 4 + p] = planes_[p][address];
+    }
+  }
+}
+
+void Vga::ScanOutText(ScanFrame& frame) const {
+  const std::uint16_t start = StartAddress();
+  const std::uint16_t cursor = CursorCell();
+  const bool cursor_shown = (crtc_[kCrtcCursorStart] & kCursorOff) == 0 && (now_ / kCursorBlinkTicks) % 2 == 0;
+  const int cursor_first = crtc_[kCrtcCursorStart] & kCursorRowMask;
+  const int cursor_last = crtc_[kCrtcCursorEnd] & kCursorRowMask;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      // Cell addresses wrap at the end of the 64 KB plane like the CRTC's.
+      const auto cell = static_cast<std::uint16_t>(start + row * kTextColumns + column);
+      const auto address = static_cast<std::uint16_t>(cell * 2);
+      const std::uint8_t character = planes_[0][address];
+      const std::uint8_t attribute = planes_[1][address];
+      const std::uint8_t foreground = attribute & 0x0F;
+      // Bit 7 is the blink bit, not a background colour.
+      const std::uint8_t background = (attribute >> 4) & 0x07;
+      for (int dot_row = 0; dot_row < TextFont::kGlyphHeight; ++dot_row) {
+        std::uint8_t bits = font_ ? font_->glyphs[character][static_cast<std::size_t>(dot_row)] : 0;
+        if (cursor_shown && cell == cursor && dot_row >= cursor_first && dot_row <= cursor_last) bits = 0xFF;
+        const int y = row * TextFont::kGlyphHeight + dot_row;
+        std::uint8_t* out = frame.text.data() + y * ScanFrame::kTextWidth + column * kGlyphWidth;
+        for (int dot = 0; dot < kGlyphWidth; ++dot) out[dot] = (bits & (0x80 >> dot)) ? foreground : background;
+      }
     }
   }
 }

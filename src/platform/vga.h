@@ -11,6 +11,7 @@
 #include "platform/clocked_device.h"
 #include "platform/port_bus.h"
 #include "platform/scan_frame.h"
+#include "platform/text_font.h"
 #include "platform/vga_ports.h"
 
 namespace prism::platform {
@@ -68,6 +69,22 @@ class Vga : public PortDevice {
     return planes_[read_map_][offset];
   }
 
+  // Text memory at segment B800h in mode 03h: even addresses are characters
+  // (plane 0), odd ones their attributes (plane 1), as the card's odd/even
+  // addressing lays them out.
+  void WriteText8(std::uint16_t offset, std::uint8_t value) { planes_[offset & 1][offset & 0xFFFE] = value; }
+  std::uint8_t ReadText8(std::uint16_t offset) const { return planes_[offset & 1][offset & 0xFFFE]; }
+  // The character generator; without one, text mode shows only the cursor.
+  void SetTextFont(std::shared_ptr<const TextFont> font) { font_ = std::move(font); }
+  // The cursor as a cell index from the start of text memory.
+  std::uint16_t CursorCell() const {
+    return static_cast<std::uint16_t>((crtc_[kCrtcCursorHigh] << 8) | crtc_[kCrtcCursorLow]);
+  }
+  void SetCursorCell(std::uint16_t cell) {
+    crtc_[kCrtcCursorHigh] = static_cast<std::uint8_t>(cell >> 8);
+    crtc_[kCrtcCursorLow] = static_cast<std::uint8_t>(cell);
+  }
+
   // Direct views for the scan-out and for tests.
   const std::uint8_t* Plane(int plane) const { return planes_[plane]; }
   const std::array<std::uint8_t, 768>& Dac() const { return dac_; }
@@ -78,7 +95,8 @@ class Vga : public PortDevice {
   }
   bool graphics() const { return mode_ != 0x03; }
 
-  // What the CRTC shows now: 400 lines from the start address through the DAC.
+  // What the CRTC shows now: 400 lines from the start address through the
+  // DAC, or in text mode the characters through the font.
   void ScanOut(ScanFrame& frame) const;
 
   // Set when the start address has been written whole (its low byte comes
@@ -99,6 +117,8 @@ class Vga : public PortDevice {
 
  private:
   void UpdateWritePlanes();
+  void ScanOutText(ScanFrame& frame) const;
+  void ClearTextScreen();
   void WriteSequencer(std::uint8_t index, std::uint8_t value);
 
   std::unique_ptr<std::uint8_t[]> memory_;
@@ -119,6 +139,7 @@ class Vga : public PortDevice {
   bool flip_pending_ = false;
   bool mode_changed_ = false;
   Ticks now_ = 0;
+  std::shared_ptr<const TextFont> font_;
 };
 
 }  // namespace prism::platform

@@ -22,8 +22,12 @@ inline constexpr std::uint8_t kGcReadMapSelect = 0x04;
 inline constexpr std::uint8_t kGcMode = 0x05;
 
 inline constexpr std::uint8_t kCrtcMaxScanLine = 0x09;
+inline constexpr std::uint8_t kCrtcCursorStart = 0x0A;
+inline constexpr std::uint8_t kCrtcCursorEnd = 0x0B;
 inline constexpr std::uint8_t kCrtcStartHigh = 0x0C;
 inline constexpr std::uint8_t kCrtcStartLow = 0x0D;
+inline constexpr std::uint8_t kCrtcCursorHigh = 0x0E;
+inline constexpr std::uint8_t kCrtcCursorLow = 0x0F;
 inline constexpr std::uint8_t kCrtcOffset = 0x13;
 inline constexpr std::uint8_t kCrtcUnderline = 0x14;
 inline constexpr std::uint8_t kCrtcModeControl = 0x17;
@@ -36,4 +40,15 @@ inline constexpr std::uint8_t kUnderlineDoubleword = 0x40;
 inline constexpr std::uint8_t kModeControlByteMode = 0x40;
 inline constexpr std::uint8_t kMaxScanDoubleScan = 0x80;
 inline constexpr std::uint8_t kMaxScanLinesMask = 0x1F;
+// CRTC 0Ah bit 5 turns the text cursor off; bits 0-4 of 0Ah and 0Bh are its
+// first and last dot rows within the character.
+inline constexpr std::uint8_t kCursorOff = 0x20;
+inline constexpr std::uint8_t kCursorRowMask = 0x1F;
+
+// Mode 03h: 80 x 25 characters; each cell is a character and an attribute
+// byte at B800:0000 (the attribute's low nibble the foreground colour, the
+// next three bits the background).
+inline constexpr int kTextColumns = 80;
+inline constexpr int kTextRows = 25;
+inline constexpr std::uint8_t kTextAttributeNormal = 0x07;
 }  // namespace prism::platform

@@ -14,7 +14,7 @@ TEST(PrismOptions, DefaultsAndEveryOption) {
   EXPECT_FALSE(none.options->record_file);
 
   auto all = ParsePrismOptions({"--record", "out.mp4", "--fps", "0", "--raw-lines", "--xms-kb", "1023",
-                                "--ultrasnd", "240,3,3,5,5", "--dump-tables", "t"});
+                                "--ultrasnd", "240,3,3,5,5", "--dump-tables", "t", "--force"});
   ASSERT_TRUE(all.options) << all.error;
   EXPECT_EQ(*all.options->record_file, "out.mp4");
   EXPECT_EQ(all.options->fps, 0u);
@@ -22,6 +22,8 @@ TEST(PrismOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(all.options->xms_kb, 1023u);
   EXPECT_EQ(*all.options->ultrasnd, "240,3,3,5,5");
   EXPECT_EQ(*all.options->dump_tables_dir, "t");
+  EXPECT_TRUE(all.options->force);
+  EXPECT_FALSE(none.options->force);
 }
 
 struct BadCase {
@@ -54,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrismBadOptions,
 TEST(PrismOptions, HelpListsEveryOption) {
   const std::string usage = PrismUsage();
   for (const char* option : {"--record", "--frames", "--fps", "--raw-lines", "--dump-tables", "--xms-kb",
-                             "--ultrasnd", "--help", "--version"}) {
+                             "--ultrasnd", "--force", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "platform/machine.h"
 #include "platform/pic_ports.h"
 #include "platform/port_bus.h"
+#include "platform/text_font.h"
 #include "platform/video_memory.h"
 #include "platform/vga_ports.h"
 
@@ -386,6 +388,133 @@ TEST_F(RecorderTest, RefusesWhatItCannotRecord) {
   }
   EXPECT_FALSE(ran);
   EXPECT_TRUE(TempIsEmpty());
+}
+
+// The text screens reach the recording: what DOS writes is drawn through
+// the console font, and the closing screen stays for its hold after the
+// program's end.
+TEST_F(RecorderTest, TextScreensAreRecordedAndTheClosingOneHeld) {
+  RecordOptions options;
+  options.frames_dir = directory_ / "frames";
+  options.show_progress = false;
+  platform::MachineSettings settings = Settings();
+  auto font = std::make_shared<platform::TextFont>();
+  for (auto& glyph : font->glyphs) glyph.fill(0xFF);
+  font->glyphs[' '] = {};
+  settings.text_font = font;
+  settings.closing_text_hold = kPitInputHz / 2;
+  ASSERT_EQ(RunRecording(settings, options, [] { platform::DosWriteText("ZAP!\r\n"); }), 0);
+  // Half a second of machine time after the text: 35 refreshes.
+  EXPECT_TRUE(fs::exists(directory_ / "frames" / "frame-000035.png"));
+  EXPECT_FALSE(fs::exists(directory_ / "frames" / "frame-000036.png"));
+  const auto last = ReadPng(directory_ / "frames" / "frame-000035.png");
+  ASSERT_TRUE(last);
+  // Four full cells of light grey at the top left (the text screen's 8 x 16
+  // dots are 16 x 38.4 pixels of a 1280 x 960 picture), black after them.
+  const std::array<std::uint8_t, 3> grey = {Widen(42), Widen(42), Widen(42)};
+  EXPECT_EQ(last->At(4 * 16 - 2, 20), grey);
+  EXPECT_EQ(last->At(4 * 16 + 2, 20), (std::array<std::uint8_t, 3>{0, 0, 0}));
+}
+
+// Nothing of the user's is lost: an existing file, read-only or not, and
+// a directory in the recording's place survive a refused run, and a run
+// that fails after rendering leaves the earlier file as it was.
+TEST_F(RecorderTest, ExistingOutputsSurviveRefusedAndFailedRuns) {
+  const fs::path file = directory_ / "out.mkv";
+  std::ofstream(file) << "earlier";
+  fs::permissions(file, fs::perms::owner_read);
+  const fs::path folder = directory_ / "folder.mkv";
+  fs::create_directory(folder);
+  const fs::path frames = directory_ / "frames";
+  fs::create_directory(frames);
+  std::ofstream(frames / "frame-000001.png") << "earlier";
+  struct Case {
+    const char* what;
+    RecordOptions options;
+    const char* reason;
+  };
+  RecordOptions onto_file;
+  onto_file.video_file = file;
+  RecordOptions onto_folder;
+  onto_folder.video_file = folder;
+  onto_folder.replace_existing = true;
+  RecordOptions onto_frames;
+  onto_frames.frames_dir = frames;
+  bool ran = false;
+  for (const Case& c : {Case{"an existing file", onto_file, "--force"}, Case{"a directory", onto_folder, "directory"},
+                        Case{"earlier frames", onto_frames, "--force"}}) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunRecording(Settings(), c.options, [&] { ran = true; }), kHostErrorExitCode);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+  }
+  EXPECT_FALSE(ran) << "refused before any work";
+
+  // An encoder that takes every frame and then fails.
+  const fs::path programs = directory_ / "programs";
+  fs::create_directory(programs);
+  std::ofstream(programs / "ffmpeg") << "#!/bin/sh\ncat > /dev/null\nexit 1\n";
+  fs::permissions(programs / "ffmpeg", fs::perms::owner_all);
+  const std::string old_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", programs.c_str(), 1);
+  RecordOptions forced = onto_file;
+  forced.replace_existing = true;
+  forced.show_progress = false;
+  testing::internal::CaptureStderr();
+  const int code = RunRecording(Settings(), forced, [&] { ran = true; });
+  testing::internal::GetCapturedStderr();
+  ::setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(code, kHostErrorExitCode);
+  EXPECT_TRUE(ran);
+
+  std::ifstream in(file);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "earlier");
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(fs::file_size(frames / "frame-000001.png"), 7u);
+  // Nothing of the run is left beside the outputs or in the temporary folder.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder.mkv", "frames", "out.mkv", "programs", "tmp"}));
+  EXPECT_TRUE(TempIsEmpty());
+}
+
+// --fps in a recording: flips are paced to N a second of machine time while
+// the video keeps a frame per 70 Hz refresh, so at 35 each picture is held
+// two refreshes and the video's length stays the machine time's.
+TEST_F(RecorderTest, FpsPacesFlipsWhileTheVideoKeepsItsRefreshes) {
+  std::vector<std::size_t> frame_counts;
+  for (const std::uint32_t fps : {70u, 35u}) {
+    SCOPED_TRACE(fps);
+    RecordOptions options;
+    options.frames_dir = directory_ / ("frames-" + std::to_string(fps));
+    options.show_progress = false;
+    options.fps = fps;
+    std::vector<Ticks> flips;
+    ASSERT_EQ(RunRecording(Settings(), options,
+                           [&] {
+                             SetUnchained400LineMode();
+                             for (int i = 0; i < 8; ++i) {
+                               Flip(i % 2 == 0 ? 0 : kSecondPage);
+                               flips.push_back(platform::TheMachine().Now());
+                             }
+                             IdleUntil(kPitInputHz / 2);
+                           }),
+              0);
+    for (std::size_t i = 1; i < flips.size(); ++i) {
+      EXPECT_EQ(RefreshesBy(flips[i]) - RefreshesBy(flips[i - 1]), 70 / fps) << i;
+    }
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(*options.frames_dir)) count += entry.path().extension() == ".png";
+    frame_counts.push_back(count);
+  }
+  // The same machine time, the same number of video frames.
+  EXPECT_EQ(frame_counts[0], frame_counts[1]);
+  EXPECT_GE(frame_counts[0], 35u);
 }
 
 TEST_F(RecorderTest, WithoutFfmpegVideoIsAHostError) {

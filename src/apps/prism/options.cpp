@@ -22,10 +22,15 @@ std::string PrismUsage() {
          "  --record FILE     render the whole show headless to FILE (.mp4 or .mkv,\n"
          "                    H.264 and sound, 1280 x 960) in virtual time\n"
          "  --frames DIR      write every refresh as DIR/frame-NNNNNN.png instead\n"
-         "  --fps N           pace the window to N frames a second (default 70;\n"
-         "                    0 = as fast as the machine can)\n"
+         "  --fps N           pace the pictures to N a second (default 70; 0 = as\n"
+         "                    fast as the machine can in the window); a recording\n"
+         "                    keeps 70 frames a second and holds each picture longer\n"
+         "  --stats           at the end, print how evenly the window showed its\n"
+         "                    frames (gaps between frames, late frames, underruns)\n"
          "  --raw-lines       show the screen lines as they are, not blended as a\n"
          "                    CRT blends them\n"
+         "  --force           replace existing output files (without it, prism\n"
+         "                    refuses before it starts)\n"
          "  --dump-tables DIR run the precalculation and write each table to\n"
          "                    DIR/<TableName>.bin with PNG views beside them\n"
          "\n"
@@ -56,6 +61,10 @@ ParseResult ParsePrismOptions(const std::vector<std::string>& args) {
       options.version = true;
     } else if (arg == "--raw-lines") {
       options.raw_lines = true;
+    } else if (arg == "--force") {
+      options.force = true;
+    } else if (arg == "--stats") {
+      options.stats = true;
     } else if (arg == "--record" || arg == "--frames" || arg == "--dump-tables" || arg == "--ultrasnd") {
       if (!value(text)) return {std::nullopt, arg + " needs a value"};
       if (arg == "--record") options.record_file = text;

@@ -17,6 +17,8 @@ struct PrismOptions {
   std::optional<std::string> dump_tables_dir;
   std::uint32_t fps = 70;
   bool raw_lines = false;
+  bool force = false;
+  bool stats = false;  // --stats: the window's frame gaps at the end  // --force: outputs may replace existing files
   std::uint32_t xms_kb = 16 * 1024;
   std::optional<std::string> ultrasnd;
 };

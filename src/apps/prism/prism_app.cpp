@@ -8,6 +8,7 @@
 #include "apps/prism/options.h"
 #include "apps/prism/private_directory.h"
 #include "apps/version.h"
+#include "platform/host/console_font.h"
 #include "platform/host/hosts.h"
 #include "platform/machine.h"
 #include "sequence/demo_main.h"
@@ -17,6 +18,11 @@ namespace prism::apps {
 namespace {
 
 constexpr const char* kDefaultRecording = "prism-show.mkv";
+// The opening screen stays a second after its last square, the closing one
+// one and a half before the window closes or the recording ends: long
+// enough to read what a 1990s machine showed for seconds.
+constexpr platform::Ticks kOpeningTextHold = platform::kPitInputHz;
+constexpr platform::Ticks kClosingTextHold = platform::kPitInputHz * 3 / 2;
 
 platform::MachineSettings SettingsFrom(const PrismOptions& options, const PrivateDirectory& folder) {
   platform::MachineSettings settings;
@@ -28,6 +34,11 @@ platform::MachineSettings SettingsFrom(const PrismOptions& options, const Privat
   }
   settings.dos_directory = folder.path();
   settings.fps = options.fps;
+  std::string error;
+  settings.text_font = host::LoadDefaultConsoleFont(error);
+  if (!settings.text_font) std::cerr << "prism: " << error << "; the text screens show blank\n";
+  settings.opening_text_hold = kOpeningTextHold;
+  settings.closing_text_hold = kClosingTextHold;
   return settings;
 }
 
@@ -70,6 +81,8 @@ int RunPrism(const std::vector<std::string>& args) {
     if (options.record_file) record.video_file = *options.record_file;
     if (options.frames_dir) record.frames_dir = *options.frames_dir;
     record.raw_lines = options.raw_lines;
+    record.replace_existing = options.force;
+    record.fps = options.fps;
     return host::RunRecording(settings, record, show);
   }
   if (!host::DisplayAvailable()) {
@@ -77,11 +90,14 @@ int RunPrism(const std::vector<std::string>& args) {
     host::RecordOptions record;
     record.video_file = kDefaultRecording;
     record.raw_lines = options.raw_lines;
+    record.replace_existing = options.force;
+    record.fps = options.fps;
     return host::RunRecording(settings, record, show);
   }
   host::WindowOptions window;
   window.fps = options.fps;
   window.raw_lines = options.raw_lines;
+  window.show_stats = options.stats;
   return host::RunInWindow(settings, window, show);
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 // The run's private temporary folder: DOS's current directory of the
 // emulated machine, where the built-in module is written and deleted. It is
-// removed on every way out, an interrupt from the terminal included.
+// removed on every way out: SIGINT, SIGTERM and SIGHUP included (the first
+// ends the run through the program's exit, a second removes the folder
+// from the signal handler).
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+
+#include "platform/host/stop_signals.h"
 
 namespace prism::apps {
 
@@ -21,8 +26,10 @@ class PrivateDirectory {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  explicit PrivateDirectory(std::filesystem::path path);
+  PrivateDirectory(std::filesystem::path path, std::unique_ptr<host::StopSignals> signals);
   std::filesystem::path path_;
+  // The stop signals' scope, for as long as the folder lives.
+  std::unique_ptr<host::StopSignals> signals_;
 };
 
 }  // namespace prism::apps

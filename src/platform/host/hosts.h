@@ -22,6 +22,8 @@ struct WindowOptions {
   std::uint32_t fps = platform::kRefreshHz;
   // Show the colour-split lines as they are instead of blended.
   bool raw_lines = false;
+  // At the end, one line on standard error: how evenly frames were shown.
+  bool show_stats = false;
 };
 
 struct RecordOptions {
@@ -31,8 +33,15 @@ struct RecordOptions {
   // One PNG per refresh (frame-000001.png, ...) and audio.wav.
   std::optional<std::filesystem::path> frames_dir;
   bool raw_lines = false;
+  // Flips are paced to this many pictures a second (0 counts as 70); the
+  // video keeps one frame per 70 Hz refresh, so a slower rate shows each
+  // picture longer, with the music unchanged.
+  std::uint32_t fps = platform::kRefreshHz;
   // Frames, seconds of show time and speed on standard error.
   bool show_progress = true;
+  // Existing outputs may be replaced (--force); otherwise they are refused
+  // before anything is recorded.
+  bool replace_existing = false;
 };
 
 // Whether SDL can open a window here.

@@ -67,6 +67,35 @@ LineBlender::LineBlender(int width, int height, bool raw_lines)
   columns_.reserve(static_cast<std::size_t>(width_));
   for (int x = 0; x < width_; ++x) {
     columns_.push_back(static_cast<std::uint16_t>((2 * std::int64_t{x} + 1) * ScanFrame::kWidth / (2 * std::int64_t{width_})));
+    text_columns_.push_back(
+        static_cast<std::uint16_t>((2 * std::int64_t{x} + 1) * ScanFrame::kTextWidth / (2 * std::int64_t{width_})));
+  }
+  for (int y = 0; y < height_; ++y) {
+    text_rows_.push_back(static_cast<std::uint16_t>((2 * std::int64_t{y} + 1) * ScanFrame::kHeight / (2 * std::int64_t{height_})));
+  }
+}
+
+void LineBlender::DrawText(const ScanFrame& frame, std::uint8_t* rgb, std::size_t pitch) const {
+  std::array<std::array<std::uint8_t, 3>, 16> colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const std::uint8_t v = platform::kTextColours[i][c];
+      colours[i][c] = static_cast<std::uint8_t>((v << 2) | (v >> 4));
+    }
+  }
+  const std::size_t row_bytes = static_cast<std::size_t>(width_) * 3;
+  for (int y = 0; y < height_; ++y) {
+    std::uint8_t* out = rgb + static_cast<std::size_t>(y) * pitch;
+    const std::uint16_t line = text_rows_[static_cast<std::size_t>(y)];
+    if (y > 0 && text_rows_[static_cast<std::size_t>(y - 1)] == line) {
+      std::memcpy(out, out - pitch, row_bytes);
+      continue;
+    }
+    const std::uint8_t* dots = frame.text.data() + std::size_t{line} * ScanFrame::kTextWidth;
+    for (const std::uint16_t column : text_columns_) {
+      std::memcpy(out, colours[dots[column] & 0x0F].data(), 3);
+      out += 3;
+    }
   }
 }
 
@@ -111,8 +140,7 @@ void LineBlender::SpreadColumns(std::uint8_t* out) const {
 void LineBlender::Blend(const ScanFrame& frame, std::uint8_t* rgb, std::size_t pitch) {
   const std::size_t row_bytes = static_cast<std::size_t>(width_) * 3;
   if (!frame.graphics) {
-    // Text mode: the planes are not shown.
-    for (int y = 0; y < height_; ++y) std::memset(rgb + static_cast<std::size_t>(y) * pitch, 0, row_bytes);
+    DrawText(frame, rgb, pitch);
     return;
   }
   ConvertLines(frame);

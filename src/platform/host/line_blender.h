@@ -10,7 +10,9 @@
 // the red, green and blue lines each count exactly once and the area comes
 // out at its full source colour. Outside the 400 lines the box sees black,
 // as a CRT's border is. Raw mode shows the nearest line unmixed instead.
-// Columns are always the nearest source pixel.
+// Columns are always the nearest source pixel. Text mode has no colour
+// split; its 640 x 400 dots are shown as they are, the nearest at each
+// output pixel, in the same 4:3 frame.
 
 #include <array>
 #include <cstddef>
@@ -53,6 +55,7 @@ class LineBlender {
  private:
   void ConvertLines(const platform::ScanFrame& frame);
   void SpreadColumns(std::uint8_t* out) const;
+  void DrawText(const platform::ScanFrame& frame, std::uint8_t* rgb, std::size_t pitch) const;
 
   int width_;
   int height_;
@@ -60,6 +63,9 @@ class LineBlender {
   std::vector<RowTaps> rows_;
   // Source column of each output column.
   std::vector<std::uint16_t> columns_;
+  // Text dot column of each output column, text line of each output row.
+  std::vector<std::uint16_t> text_columns_;
+  std::vector<std::uint16_t> text_rows_;
   // Scratch: the frame's lines through its DAC, 8-bit RGB.
   std::vector<std::uint8_t> line_rgb_;
   // Scratch: one output row at source width before the columns are spread.

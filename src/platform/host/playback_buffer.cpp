@@ -17,7 +17,10 @@ void PlaybackBuffer::Pop(std::int16_t* out, std::size_t frame_count) {
     std::copy_n(samples_.begin(), taken * 2, out);
     samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(taken * 2));
     // Ran dry: wait for the cushion again before the next sound.
-    if (taken < frame_count) playing_ = false;
+    if (taken < frame_count) {
+      playing_ = false;
+      ++underruns_;
+    }
   }
   std::fill(out + taken * 2, out + frame_count * 2, std::int16_t{0});
 }

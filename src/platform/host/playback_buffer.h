@@ -24,12 +24,15 @@ class PlaybackBuffer {
 
   std::size_t queued_frames() const { return samples_.size() / 2; }
   bool playing() const { return playing_; }
+  // Times a request found the sound running dry while playing.
+  std::uint64_t underruns() const { return underruns_; }
 
  private:
   std::size_t cushion_;
   std::size_t limit_;
   std::deque<std::int16_t> samples_;
   bool playing_ = false;
+  std::uint64_t underruns_ = 0;
 };
 
 }  // namespace prism::host

@@ -1,5 +1,7 @@
 #include "platform/host/headless/child_process.h"
 
+#include "platform/host/stop_signals.h"
+
 #include <errno.h>
 #include <signal.h>
 #include <spawn.h>
@@ -56,6 +58,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& p
   sigaddset(&defaults, SIGPIPE);
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGHUP);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
@@ -77,6 +80,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& p
     error = "cannot start " + program.string() + ": " + ::strerror(result);
     return nullptr;
   }
+  // An abandoned run kills it before it removes the files it writes.
+  StopSignals::KillOnAbandon(pid);
   return std::unique_ptr<ChildProcess>(new ChildProcess(pid, feed_input ? ends[1] : -1));
 }
 
@@ -118,6 +123,7 @@ int ChildProcess::Wait() {
   while ((reaped = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
   }
   reaped_ = true;
+  StopSignals::Forget(pid_);
   if (reaped < 0) {
     // Someone else reaped it: its end is unknown, which is a failure.
     status_ = 255;

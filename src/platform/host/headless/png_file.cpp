@@ -44,11 +44,16 @@ bool WritePng(const std::filesystem::path& path, const std::uint8_t* rgb, int wi
   if (width <= 0 || height <= 0) return false;
   std::vector<png_bytep> rows(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(rgb + static_cast<std::size_t>(y) * pitch);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  // Written under a temporary name and renamed when complete, so that no
+  // half-written picture ever carries the name.
+  const std::filesystem::path partial = path.string() + ".partial";
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
   if (file == nullptr) return false;
   const bool encoded = EncodeInto(file, rows.data(), width, height);
   const bool closed = std::fclose(file) == 0;
-  return encoded && closed;
+  if (encoded && closed && std::rename(partial.c_str(), path.c_str()) == 0) return true;
+  std::remove(partial.c_str());
+  return false;
 }
 
 }  // namespace prism::host

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/host/headless/png_file.h"
-#include "platform/host/headless/stop_signals.h"
+#include "platform/host/stop_signals.h"
 #include "platform/host/line_blender.h"
 #include "platform/keyboard_ports.h"
 #include "platform/machine.h"
@@ -22,8 +22,9 @@ constexpr std::size_t kVideoQueueFrames = 8;
 constexpr std::uint64_t kEscapeHoldFrames = 10;
 
 bool SamePicture(const ScanFrame& a, const ScanFrame& b) {
-  return a.graphics == b.graphics && a.dac == b.dac &&
-         std::memcmp(a.indexed.data(), b.indexed.data(), a.indexed.size()) == 0;
+  if (a.graphics != b.graphics) return false;
+  if (!a.graphics) return std::memcmp(a.text.data(), b.text.data(), a.text.size()) == 0;
+  return a.dac == b.dac && std::memcmp(a.indexed.data(), b.indexed.data(), a.indexed.size()) == 0;
 }
 
 // PNG encoding is the slowest step per frame; a few threads share it.

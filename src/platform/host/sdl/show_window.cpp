@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/types.h"
+
 namespace prism::host {
 
 namespace {
@@ -38,7 +40,14 @@ bool ShowWindow::Open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // The display's vertical sync paces presents only where it is at least as
+  // fast as the show's 70 Hz; a 60 Hz sync (a virtual display's included)
+  // would hold every frame for 16.7 ms and undo the even release.
+  SDL_DisplayMode display{};
+  const int index = SDL_GetWindowDisplayIndex(window_);
+  const bool sync = index >= 0 && SDL_GetDesktopDisplayMode(index, &display) == 0 &&
+                    display.refresh_rate >= static_cast<int>(platform::kRefreshHz);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (sync ? SDL_RENDERER_PRESENTVSYNC : 0));
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
     error = SDL_GetError();

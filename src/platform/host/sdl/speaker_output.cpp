@@ -4,6 +4,11 @@ namespace prism::host {
 
 namespace {
 
+std::int64_t SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // A device period shorter than the 1/70 s refresh, so that machine time
 // moves on in steps smaller than a frame and paced flips stay even.
 constexpr Uint16 kDeviceFrames = 512;
@@ -38,6 +43,7 @@ bool SpeakerOutput::Open() {
 
 void SpeakerOutput::Start(platform::Machine& machine) {
   machine_ = &machine;
+  last_callback_ns_.store(SteadyNowNs());
   if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -54,9 +60,17 @@ void SpeakerOutput::Callback(void* self, Uint8* stream, int bytes) {
                                           static_cast<std::size_t>(bytes) / (2 * sizeof(std::int16_t)));
 }
 
+bool SpeakerOutput::SilentFor(std::chrono::milliseconds span) const {
+  if (machine_ == nullptr || detached_.load()) return false;
+  return SteadyNowNs() - last_callback_ns_.load() > std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
+}
+
 void SpeakerOutput::Fill(std::int16_t* out, std::size_t frame_count) {
-  if (machine_ != nullptr) {
-    machine_->AdvanceTo(pacer_.Advance(frame_count));
+  last_callback_ns_.store(SteadyNowNs());
+  if (machine_ != nullptr && !detached_.load()) {
+    const platform::Ticks from = machine_->Now();
+    const platform::Ticks to = pacer_.Advance(frame_count);
+    machine_->AdvanceTo(to);
     std::vector<platform::AudioChunk> chunks;
     {
       platform::MachineLock lock(*machine_);
@@ -65,8 +79,10 @@ void SpeakerOutput::Fill(std::int16_t* out, std::size_t frame_count) {
     converted_.clear();
     for (const platform::AudioChunk& chunk : chunks) resampler_.Convert(chunk, converted_);
     buffer_.Push(converted_.data(), converted_.size() / 2);
+    machine_->NoteAudioStep(from, to);
   }
   buffer_.Pop(out, frame_count);
+  underruns_.store(buffer_.underruns());
 }
 
 }  // namespace prism::host

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -31,6 +33,14 @@ class SpeakerOutput {
   void Start(platform::Machine& machine);
   // No callback runs after this returns.
   void Close();
+  // Whether the started device has not asked for sound for this long: it
+  // no longer drives the machine.
+  bool SilentFor(std::chrono::milliseconds span) const;
+  // From now on the device no longer drives the machine (another clock
+  // does); it plays what is queued, then silence.
+  void Detach() { detached_.store(true); }
+  // Requests that found too little sound queued.
+  std::uint64_t underruns() const { return underruns_.load(); }
 
  private:
   static void Callback(void* self, Uint8* stream, int bytes);
@@ -39,6 +49,10 @@ class SpeakerOutput {
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
   platform::Machine* machine_ = nullptr;
+  std::atomic<bool> detached_{false};
+  std::atomic<std::uint64_t> underruns_{0};
+  // When the device last asked for sound (steady clock, nanoseconds).
+  std::atomic<std::int64_t> last_callback_ns_{0};
   platform::AudioClockPacer pacer_;
   AudioResampler resampler_;
   PlaybackBuffer buffer_;

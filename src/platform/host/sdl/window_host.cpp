@@ -7,6 +7,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -15,7 +17,9 @@
 #include <thread>
 
 #include "platform/host/hosts.h"
+#include "platform/host/present_stats.h"
 #include "platform/host/scan_codes.h"
+#include "platform/host/stop_signals.h"
 #include "platform/host/sdl/show_window.h"
 #include "platform/host/sdl/speaker_output.h"
 #include "platform/host/sdl/window_sink.h"
@@ -29,8 +33,9 @@ namespace {
 // SDL's scancodes are USB HID usages; the scan code table is keyed by them.
 static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_ESCAPE == 0x29 && SDL_SCANCODE_RGUI == 0xE7);
 
-constexpr std::uint8_t kModeText = 0x03;
-constexpr std::uint8_t kModeGraphics = 0x13;
+// A sound device that has not asked for sound for this long has stopped:
+// the wall clock takes over.
+constexpr std::chrono::milliseconds kSilentDeviceLimit{250};
 // Escape from closing the window is held this long, so that a program that
 // looks at its key table only now and then sees it down.
 constexpr Uint32 kEscapeHoldMs = 150;
@@ -47,6 +52,11 @@ class SdlSession {
   bool ok_;
 };
 
+std::int64_t SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 void SendKey(PcKey key, bool released) {
   std::array<std::uint8_t, 2> bytes;
   const int n = PcKeyBytes(key, released, bytes);
@@ -56,10 +66,13 @@ void SendKey(PcKey key, bool released) {
 // The main thread's work while the program runs.
 class EventLoop {
  public:
-  EventLoop(WindowSink& sink, ShowWindow& window, const std::atomic<bool>& program_done)
-      : sink_(sink), window_(window), program_done_(program_done) {}
+  EventLoop(WindowSink& sink, ShowWindow& window, const std::atomic<bool>& program_done,
+            std::function<void()> watch_clock)
+      : sink_(sink), window_(window), program_done_(program_done), watch_clock_(std::move(watch_clock)) {}
 
   void Run() {
+    // The window shows the opening text screen too.
+    OpenWindow();
     while (!program_done_.load()) {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, 20)) {
@@ -69,11 +82,16 @@ class EventLoop {
       sink_.Woken();
       std::uint8_t mode;
       if (sink_.TakeModeChange(mode)) ChangeMode(mode);
-      const bool fresh = sink_.TakeNewestFrame();
+      // Text mode has no flips: the screen is scanned as it is now.
+      const bool text = sink_.text_mode();
+      const bool fresh = text ? sink_.ScanTextScreen() : sink_.TakeNewestFrame();
       if (window_.is_open() && (fresh || redraw_)) {
         window_.Present(sink_.Current());
+        if (fresh && !text) stats_.Presented(sink_.current_due_ns(), SteadyNowNs());
         redraw_ = false;
       }
+      if (StopSignals::TakeRequest()) Stop();
+      watch_clock_();
       if (escape_release_at_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), escape_release_at_)) {
         SendKey(PcKeyForUsbUsage(SDL_SCANCODE_ESCAPE), true);
         escape_release_at_ = 0;
@@ -82,21 +100,30 @@ class EventLoop {
   }
 
   bool window_failed() const { return window_failed_; }
+  const PresentStats& stats() const { return stats_; }
 
  private:
   void ChangeMode(std::uint8_t mode) {
-    if (mode == kModeGraphics && !window_.is_open()) {
-      std::string error;
-      if (!window_.Open(error)) {
-        std::fprintf(stderr, "prism: cannot open the window: %s\n", error.c_str());
-        window_failed_ = true;
-        // Nothing can be shown: ask the program to leave.
-        PressEscape();
-      }
-      redraw_ = true;
-    } else if (mode == kModeText) {
-      window_.Close();
+    (void)mode;
+    redraw_ = true;
+  }
+
+  void OpenWindow() {
+    std::string error;
+    if (!window_.Open(error)) {
+      std::fprintf(stderr, "prism: cannot open the window: %s\n", error.c_str());
+      window_failed_ = true;
+      // Nothing can be shown: ask the program to leave.
+      Stop();
     }
+    redraw_ = true;
+  }
+
+  // A host stop: the program is asked to leave as a user would, and no
+  // wait of the machine holds it up on its way out.
+  void Stop() {
+    platform::TheMachine().RequestStop();
+    PressEscape();
   }
 
   void PressEscape() {
@@ -109,10 +136,10 @@ class EventLoop {
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        PressEscape();
+        Stop();
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) PressEscape();
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Stop();
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           redraw_ = true;
         }
@@ -144,15 +171,18 @@ class EventLoop {
   WindowSink& sink_;
   ShowWindow& window_;
   const std::atomic<bool>& program_done_;
+  std::function<void()> watch_clock_;
   std::set<SDL_Scancode> held_by_window_;
   Uint32 escape_release_at_ = 0;
   bool redraw_ = false;
   bool window_failed_ = false;
+  PresentStats stats_;
 };
 
 }  // namespace
 
 bool DisplayAvailable() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   // Without a real display SDL falls back to drivers that draw into memory;
   // nobody would see that window. Asked for by name, they are taken.
@@ -164,6 +194,10 @@ bool DisplayAvailable() {
 
 int RunInWindow(platform::MachineSettings settings, const WindowOptions& options,
                 const std::function<void()>& program) {
+  // The stop signals are the host's: SDL would turn them into a quit event
+  // the show never sees.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  StopSignals stop_signals;
   SdlSession sdl;
   if (!sdl.ok()) {
     std::fprintf(stderr, "prism: cannot use the display: %s\n", SDL_GetError());
@@ -196,12 +230,19 @@ int RunInWindow(platform::MachineSettings settings, const WindowOptions& options
   int exit_code = 0;
   std::thread foreground([&] {
     exit_code = platform::RunProgram(program);
+    platform::TheMachine().HoldClosingScreen();
     program_done.store(true);
     SDL_Event event{};
     event.type = wake_event;
     SDL_PushEvent(&event);
   });
-  EventLoop loop(sink, window, program_done);
+  const auto watch_clock = [&] {
+    if (!sound || !speakers.SilentFor(kSilentDeviceLimit)) return;
+    std::fprintf(stderr, "prism: the sound device stopped; the show goes on by the wall clock, silent\n");
+    speakers.Detach();
+    wall_clock.emplace(machine);
+  };
+  EventLoop loop(sink, window, program_done, watch_clock);
   loop.Run();
   foreground.join();
 
@@ -211,7 +252,11 @@ int RunInWindow(platform::MachineSettings settings, const WindowOptions& options
   machine.SetDisplaySink(nullptr);
   platform::ShutDownMachine();
   window.Close();
-  return loop.window_failed() ? kHostErrorExitCode : exit_code;
+  if (options.show_stats) std::fprintf(stderr, "%s\n", loop.stats().Summary(speakers.underruns()).c_str());
+  if (loop.window_failed()) return kHostErrorExitCode;
+  // A run ended by a signal says so, as a shell expects: 128 + its number.
+  if (const int signal_number = StopSignals::FirstSignal()) return 128 + signal_number;
+  return exit_code;
 }
 
 }  // namespace prism::host

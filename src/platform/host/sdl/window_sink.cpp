@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstring>
 #include <utility>
+
+#include "platform/machine.h"
 
 namespace prism::host {
 
@@ -10,7 +14,8 @@ WindowSink::WindowSink(std::uint32_t wake_event)
     : wake_event_(wake_event),
       back_(std::make_unique<platform::ScanFrame>()),
       ready_(std::make_unique<platform::ScanFrame>()),
-      front_(std::make_unique<platform::ScanFrame>()) {}
+      front_(std::make_unique<platform::ScanFrame>()),
+      text_scan_(std::make_unique<platform::ScanFrame>()) {}
 
 void WindowSink::OnModeSet(std::uint8_t mode) {
   mode_.store(mode);
@@ -20,10 +25,14 @@ void WindowSink::OnModeSet(std::uint8_t mode) {
 
 void WindowSink::OnFlip(const platform::ScanFrame& frame) {
   *back_ = frame;
+  const std::int64_t due_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
   {
     std::lock_guard lock(swap_mutex_);
     std::swap(back_, ready_);
     ready_is_new_ = true;
+    ready_due_ns_ = due_ns;
   }
   Wake();
 }
@@ -39,6 +48,19 @@ bool WindowSink::TakeNewestFrame() {
   if (!ready_is_new_) return false;
   std::swap(ready_, front_);
   ready_is_new_ = false;
+  front_due_ns_ = ready_due_ns_;
+  return true;
+}
+
+bool WindowSink::ScanTextScreen() {
+  {
+    platform::MachineLock lock(platform::TheMachine());
+    platform::TheMachine().Video().ScanOut(*text_scan_);
+  }
+  const bool same = text_scan_->graphics == front_->graphics &&
+                    std::memcmp(text_scan_->text.data(), front_->text.data(), text_scan_->text.size()) == 0;
+  if (same) return false;
+  std::swap(text_scan_, front_);
   return true;
 }
 

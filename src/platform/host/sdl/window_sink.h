@@ -29,11 +29,20 @@ class WindowSink : public platform::DisplaySink {
   bool TakeModeChange(std::uint8_t& mode);
   // Main thread. Brings in the newest flip; false when none came since.
   bool TakeNewestFrame();
+  // Main thread. Whether the machine is in text mode (until the first mode
+  // set: it boots in it).
+  bool text_mode() const { return mode_.load() < 0 || mode_.load() == kModeText; }
+  // Main thread, in text mode: scans the screen as it is now into the
+  // frame to show; false when it looks as before.
+  bool ScanTextScreen();
+  // Main thread. When the frame to show was handed over (steady clock, ns).
+  std::int64_t current_due_ns() const { return front_due_ns_; }
   // Main thread. The frame to show: the newest flip taken.
   const platform::ScanFrame& Current() const { return *front_; }
 
  private:
   void Wake();
+  static constexpr int kModeText = 0x03;
 
   std::uint32_t wake_event_;
   std::atomic<bool> wake_pending_{false};
@@ -42,8 +51,12 @@ class WindowSink : public platform::DisplaySink {
   // The foreground fills back_, the main thread shows front_, ready_ is
   // the newest complete frame between them.
   std::unique_ptr<platform::ScanFrame> back_, ready_, front_;
+  // The main thread's own scans of the text screen.
+  std::unique_ptr<platform::ScanFrame> text_scan_;
   std::mutex swap_mutex_;
   bool ready_is_new_ = false;
+  std::int64_t ready_due_ns_ = 0;
+  std::int64_t front_due_ns_ = 0;
 };
 
 }  // namespace prism::host
