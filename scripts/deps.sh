@@ -4,7 +4,7 @@
 
 prism_packages=(
   build-essential g++ cmake pkg-config
-  libsdl2-dev libpng-dev libsoxr-dev
+  libsdl2-dev libpng-dev libsoxr-dev libsndfile1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ffmpeg
 )

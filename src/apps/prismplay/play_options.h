@@ -9,13 +9,21 @@
 namespace prism::prismplay {
 
 struct PlayOptions {
-  std::string file;
-  std::optional<std::string> wav_file;
+  std::vector<std::string> files;
+  // --out (or its older name --wav): the file to render into; its ending
+  // says the format.
+  std::optional<std::string> out_file;
+  bool force = false;
   std::uint32_t rate_hz = 44'100;
+  // 0: play forever (live play only).
   std::uint32_t loops = 1;
   std::optional<double> seconds;
   bool info = false;
+  bool json = false;
   bool rows = false;
+  bool quiet = false;
+  bool shuffle = false;
+  bool repeat = false;
   std::vector<std::uint8_t> muted;
   std::optional<std::uint8_t> solo;
   std::uint16_t start_order = 0;
@@ -24,6 +32,7 @@ struct PlayOptions {
   std::int8_t spread = 36;
   bool card_timer = false;
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {
@@ -33,7 +42,12 @@ struct ParsedOptions {
 
 ParsedOptions ParsePlayOptions(const std::vector<std::string>& arguments);
 
-extern const char* const kPlayUsage;
+// The whole help, and the one line shown with a usage error.
+extern const char* const kPlayHelp;
+extern const char* const kPlayUsageLine;
+
+// The longest --seconds, a day: far beyond any song, short of any overflow.
+inline constexpr double kMostSeconds = 86'400;
 
 // The channel mask to apply: bit c set for a channel to be heard.
 std::uint32_t AudibleChannels(const PlayOptions& options);
