@@ -6,7 +6,7 @@ prism_packages=(
   build-essential g++ cmake pkg-config
   libsdl2-dev libpng-dev libsoxr-dev libsndfile1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  ffmpeg
+  ffmpeg libopenmpt-dev
 )
 
 prism_require_packages() {

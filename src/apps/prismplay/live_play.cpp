@@ -224,10 +224,14 @@ std::optional<After> PlayFile(Session& session, const std::string& file, std::si
       dirty = true;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (session.screen.active() && (dirty || now >= next_redraw)) {
-      state.notice = session.reporter.last();
-      FillLiveState(state, position.Seconds(play_now));
-      session.screen.Draw(LayOutScreen(state, session.screen.width(), session.screen.height()));
+    if (dirty || now >= next_redraw) {
+      if (session.screen.active()) {
+        state.notice = session.reporter.last();
+        FillLiveState(state, position.Seconds(play_now));
+        session.screen.Draw(LayOutScreen(state, session.screen.width(), session.screen.height()));
+      }
+      // Without a screen the loop still wakes at this pace, for the keys
+      // and the end of the song, and no faster.
       next_redraw = now + kRedrawPeriod;
       dirty = false;
     }

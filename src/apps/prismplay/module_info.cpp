@@ -80,7 +80,9 @@ std::vector<std::uint8_t> ReadHeader(const std::string& file) {
 }  // namespace
 
 std::string ModuleTitle() {
-  return Name(reinterpret_cast<const std::uint8_t*>(player::GetSongTitle()), 28);
+  std::string title = Name(reinterpret_cast<const std::uint8_t*>(player::GetSongTitle()), 28);
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
 }
 
 std::string ModuleTracker(const std::string& file) { return TrackerName(ReadHeader(file), player::GetModuleType()); }
