@@ -101,6 +101,26 @@ TEST(PrismplayKeys, TerminalBytesToKeys) {
   }
 }
 
+TEST(PrismplayKeys, SeveralKeysInOneReadAreTakenInTurn) {
+  // Down, down, s, Shift+Right, an unknown sequence, application-mode up, q.
+  const std::string bytes = "\x1b[B\x1b[Bs\x1b[1;2C\x1b[15~\x1bOAq";
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  int at = 0;
+  std::vector<std::optional<PlayKey>> keys;
+  while (at < static_cast<int>(bytes.size())) {
+    int used = 0;
+    const auto press = FirstKey(data + at, static_cast<int>(bytes.size()) - at, used);
+    ASSERT_GT(used, 0);
+    at += used;
+    keys.push_back(press ? std::optional(press->key) : std::nullopt);
+  }
+  const std::vector<std::optional<PlayKey>> expected = {PlayKey::kCursorDown, PlayKey::kCursorDown,
+                                                        PlayKey::kSoloCursor, PlayKey::kSeekForward,
+                                                        std::nullopt,         PlayKey::kCursorUp,
+                                                        PlayKey::kQuit};
+  EXPECT_EQ(keys, expected);
+}
+
 TEST(PrismplayMessages, EveryLoadResultHasItsReason) {
   EXPECT_EQ(LoadResultMessage(1), "cannot open the file");
   EXPECT_EQ(LoadResultMessage(4), "not a MOD, S3M or XM module");

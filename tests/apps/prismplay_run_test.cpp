@@ -229,5 +229,71 @@ TEST(PrismplayRun, TheViewFitsAPseudoTerminalAndFollowsItsSize) {
   }
 }
 
+TEST(PrismplayRun, StopSignalsInLivePlayGiveTheTerminalBack) {
+  TempFolder folder;
+  const fs::path module = folder.Write("song.mod", ShortMod(4, 64).Build());
+  struct Case {
+    const char* name;
+    std::vector<int> signals;
+    // The exit code after one signal; after two, the process ends by the
+    // one handled second (threads may take them in either order).
+    int status;
+  };
+  const Case cases[] = {
+      {"SigintOnce", {SIGINT}, 128 + SIGINT},
+      {"SighupOnce", {SIGHUP}, 128 + SIGHUP},
+      {"SigintThenSigterm", {SIGINT, SIGTERM}, -1},
+  };
+  for (const Case& c : cases) {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+      ::execl(PRISMPLAY_BINARY, PRISMPLAY_BINARY, "--loops", "0", module.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Until the view is up, the terminal in raw mode.
+    std::string output;
+    for (int tries = 0; tries < 500 && output.find("\x1b[J") == std::string::npos; ++tries) {
+      pollfd poll_master{master, POLLIN, 0};
+      if (::poll(&poll_master, 1, 10) <= 0) continue;
+      char buffer[4096];
+      const ssize_t count = ::read(master, buffer, sizeof buffer);
+      if (count <= 0) break;
+      output.append(buffer, static_cast<std::size_t>(count));
+    }
+    termios during{};
+    ASSERT_EQ(::tcgetattr(master, &during), 0);
+    EXPECT_EQ(during.c_lflag & ICANON, 0u) << c.name;
+    for (const int signal_number : c.signals) ::kill(child, signal_number);
+    // The pty has to be read for the program to finish its writes.
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      pollfd poll_master{master, POLLIN, 0};
+      char buffer[4096];
+      if (::poll(&poll_master, 1, 10) > 0 && ::read(master, buffer, sizeof buffer) <= 0) {
+        ::waitpid(child, &status, 0);
+        break;
+      }
+    }
+    if (c.status >= 0) {
+      EXPECT_TRUE(WIFEXITED(status)) << c.name;
+      EXPECT_EQ(WEXITSTATUS(status), c.status) << c.name;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << c.name;
+      EXPECT_TRUE(WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM) << c.name;
+    }
+    termios after{};
+    ASSERT_EQ(::tcgetattr(master, &after), 0);
+    EXPECT_NE(after.c_lflag & ICANON, 0u) << c.name;
+    EXPECT_NE(after.c_lflag & ECHO, 0u) << c.name;
+    ::close(master);
+  }
+}
+
 }  // namespace
 }  // namespace prism::prismplay

@@ -4,7 +4,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "apps/prismplay/play_signals.h"
@@ -71,6 +74,24 @@ std::optional<KeyPress> KeyOfBytes(const unsigned char* bytes, int count) {
   return std::nullopt;
 }
 
+std::optional<KeyPress> FirstKey(const unsigned char* bytes, int count, int& used) {
+  used = 0;
+  if (count <= 0) return std::nullopt;
+  used = 1;
+  if (bytes[0] == 0x1B && count >= 2 && (bytes[1] == '[' || bytes[1] == 'O')) {
+    // A control sequence runs to its final byte, a letter or '~'.
+    int end = 2;
+    while (end < count && !std::isalpha(bytes[end]) && bytes[end] != '~') ++end;
+    used = std::min(end + 1, count);
+    if (bytes[1] == 'O' && used == 3) {
+      const unsigned char normal[3] = {0x1B, '[', bytes[2]};
+      return KeyOfBytes(normal, 3);
+    }
+    return KeyOfBytes(bytes, used);
+  }
+  return KeyOfBytes(bytes, 1);
+}
+
 std::optional<KeyPress> TerminalKeys::Next(int timeout_ms) {
   if (!raw_) {
     // No keys to read: wait without watching standard input, whose end (a
@@ -78,11 +99,18 @@ std::optional<KeyPress> TerminalKeys::Next(int timeout_ms) {
     ::poll(nullptr, 0, timeout_ms);
     return std::nullopt;
   }
-  pollfd poll_stdin{STDIN_FILENO, POLLIN, 0};
-  if (::poll(&poll_stdin, 1, timeout_ms) <= 0 || (poll_stdin.revents & POLLIN) == 0) return std::nullopt;
-  unsigned char bytes[16];
-  const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
-  return KeyOfBytes(bytes, static_cast<int>(count));
+  if (pending_count_ == 0) {
+    pollfd poll_stdin{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&poll_stdin, 1, timeout_ms) <= 0 || (poll_stdin.revents & POLLIN) == 0) return std::nullopt;
+    const ssize_t count = ::read(STDIN_FILENO, pending_, sizeof pending_);
+    if (count <= 0) return std::nullopt;
+    pending_count_ = static_cast<int>(count);
+  }
+  int used = 0;
+  const auto key = FirstKey(pending_, pending_count_, used);
+  std::memmove(pending_, pending_ + used, static_cast<std::size_t>(pending_count_ - used));
+  pending_count_ -= used;
+  return key;
 }
 
 }  // namespace prism::prismplay

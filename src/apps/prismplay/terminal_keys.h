@@ -44,12 +44,19 @@ class TerminalKeys {
 
  private:
   bool raw_ = false;
+  // Bytes read and not yet taken: a read can bring several keys at once.
+  unsigned char pending_[64] = {};
+  int pending_count_ = 0;
   struct Saved;
   Saved* saved_ = nullptr;
 };
 
-// A byte sequence from a terminal as a key: arrows come as ESC [ A..D,
-// Shift+arrows as ESC [ 1 ; 2 C / D, Page Up/Down as ESC [ 5 ~ / 6 ~.
+// A byte sequence from a terminal as a key: arrows come as ESC [ A..D (or
+// ESC O A..D in the terminal's application mode), Shift+arrows as
+// ESC [ 1 ; 2 C / D, Page Up/Down as ESC [ 5 ~ / 6 ~.
 std::optional<KeyPress> KeyOfBytes(const unsigned char* bytes, int count);
+// The first key of bytes and how many bytes it took (at least 1 when
+// count > 0: bytes of no key are skipped one sequence at a time).
+std::optional<KeyPress> FirstKey(const unsigned char* bytes, int count, int& used);
 
 }  // namespace prism::prismplay
