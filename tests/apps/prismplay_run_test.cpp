@@ -95,9 +95,9 @@ TEST(PrismplayRun, AListPlaysEachSongToItsEndAndSkipsWhatFails) {
   EXPECT_NE(run.err.find("none.mod: No such file or directory"), std::string::npos) << run.err;
 }
 
-TEST(PrismplayRun, CtrlCDuringARenderLeavesAReadableFile) {
-  TempFolder folder;
-  const fs::path module = folder.Write("song.mod", ShortMod(4, 64).Build());
+// Starts a long render into folder/x.flac and waits until its temporary
+// file holds some sound.
+pid_t StartLongRender(const TempFolder& folder, const fs::path& module, bool& writing) {
   const fs::path out = folder.path() / "x.flac";
   const pid_t child = ::fork();
   if (child == 0) {
@@ -105,8 +105,7 @@ TEST(PrismplayRun, CtrlCDuringARenderLeavesAReadableFile) {
             module.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  // Once its temporary file has some sound in it.
-  bool writing = false;
+  writing = false;
   for (int tries = 0; tries < 2000 && !writing; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     for (const auto& entry : fs::directory_iterator(folder.path())) {
@@ -116,6 +115,15 @@ TEST(PrismplayRun, CtrlCDuringARenderLeavesAReadableFile) {
       }
     }
   }
+  return child;
+}
+
+TEST(PrismplayRun, CtrlCDuringARenderLeavesAReadableFile) {
+  TempFolder folder;
+  const fs::path module = folder.Write("song.mod", ShortMod(4, 64).Build());
+  const fs::path out = folder.path() / "x.flac";
+  bool writing = false;
+  const pid_t child = StartLongRender(folder, module, writing);
   ::kill(child, SIGINT);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -130,6 +138,30 @@ TEST(PrismplayRun, CtrlCDuringARenderLeavesAReadableFile) {
   EXPECT_EQ(sf_readf_short(file, frames.data(), info.frames), info.frames);
   sf_close(file);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator{}), 2);
+}
+
+TEST(PrismplayRun, TwoSignalsDuringARenderLeaveNoPartialFile) {
+  TempFolder folder;
+  const fs::path module = folder.Write("song.mod", ShortMod(4, 64).Build());
+  bool writing = false;
+  const pid_t child = StartLongRender(folder, module, writing);
+  ::kill(child, SIGTERM);
+  ::kill(child, SIGHUP);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(writing);
+  // Whichever came second ended the run before or after the file was
+  // complete: either way no temporary file stays, and what stays reads.
+  for (const auto& entry : fs::directory_iterator(folder.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with(".x.flac")) << name;
+    if (name == "x.flac") {
+      SF_INFO info{};
+      SNDFILE* file = sf_open(entry.path().c_str(), SFM_READ, &info);
+      EXPECT_NE(file, nullptr);
+      if (file != nullptr) sf_close(file);
+    }
+  }
 }
 
 // The frames a full-terminal view drew: each starts at the cursor's home.

@@ -45,23 +45,24 @@ class SongPosition {
  public:
   explicit SongPosition(const SongMeasure& measure)
       : measure_(measure), base_play_(measure.lead_in_seconds) {}
-  void Jumped(std::uint16_t order) { pending_ = order; }
+  void Jumped(std::uint16_t order) { pending_order_ = order; }
   void RowStarted(const LoggedRow& row) {
-    if (!pending_ || row.order != *pending_ || row.row != 0) return;
+    if (pending_order_ < 0 || row.order != pending_order_ || row.row != 0) return;
     const double play = row.seconds();
-    const double before = Seconds(play);
-    base_position_ = before;
+    base_position_ = Seconds(play);
     for (const OrderStart& start : measure_.order_starts) {
-      if (start.order == *pending_) base_position_ = start.seconds;
+      if (start.order == pending_order_) base_position_ = start.seconds;
     }
     base_play_ = play;
-    pending_.reset();
+    pending_order_ = kNoJump;
   }
   double Seconds(double play_now) const { return std::max(0.0, base_position_ + play_now - base_play_); }
 
  private:
+  static constexpr int kNoJump = -1;
   const SongMeasure& measure_;
-  std::optional<std::uint16_t> pending_;
+  // The order position a jump asked for, until its first row starts.
+  int pending_order_ = kNoJump;
   double base_position_ = 0;
   double base_play_ = 0;
 };
