@@ -172,7 +172,8 @@ std::optional<After> PlayFile(Session& session, const std::string& file, std::si
     session.reporter.Error("no sound device; playing silent at real-time pace");
     session.warned_silent = true;
   }
-  if (auto error = OpenModule(file, sound ? platform::ClockKind::kAudio : platform::ClockKind::kWall)) {
+  if (auto error = OpenModule(file, sound ? platform::ClockKind::kAudio : platform::ClockKind::kWall, CardUse::kCard,
+                                UploadOf(options))) {
     session.reporter.Error(file + ": " + *error);
     return std::nullopt;
   }

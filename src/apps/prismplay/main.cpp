@@ -29,7 +29,7 @@ int PrintInfo(const PlayOptions& options) {
       status = 1;
       continue;
     }
-    if (auto error = OpenModule(file, prism::platform::ClockKind::kVirtual)) {
+    if (auto error = OpenModule(file, prism::platform::ClockKind::kVirtual, CardUse::kCard, UploadOf(options))) {
       std::fprintf(stderr, "prismplay: %s: %s\n", file.c_str(), error->c_str());
       status = 1;
       continue;

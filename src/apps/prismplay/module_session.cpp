@@ -27,7 +27,10 @@ std::string LoadResultMessage(std::uint8_t result) {
   }
 }
 
-std::optional<std::string> OpenModule(const std::string& file, platform::ClockKind clock, CardUse card) {
+Upload UploadOf(const PlayOptions& options) { return options.poke_upload ? Upload::kPoke : Upload::kDma; }
+
+std::optional<std::string> OpenModule(const std::string& file, platform::ClockKind clock, CardUse card,
+                                      Upload upload) {
   namespace fs = std::filesystem;
   if (auto problem = CheckModuleFile(file)) return problem;
   const fs::path path(file);
@@ -45,7 +48,10 @@ std::optional<std::string> OpenModule(const std::string& file, platform::ClockKi
   player::SetCardIrq(player::UltrasndIrq());
   player::SetCardDma(player::UltrasndDma());
   player::SetCardPort(player::UltrasndPort());
-  const std::uint8_t result = player::LoadModule(kDosModuleName, 0, 0);
+  // DMA moves the samples in blocks; a poke per byte, each a port write
+  // that the emulated card answers, takes most of a second for a large
+  // module. Where the card's DMA is not usable the player pokes anyway.
+  const std::uint8_t result = player::LoadModule(kDosModuleName, 0, upload == Upload::kDma ? 1 : 0);
   if (result != 0) {
     platform::ShutDownMachine();
     return LoadResultMessage(result);

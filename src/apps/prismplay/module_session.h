@@ -20,8 +20,11 @@ enum class CardUse { kCard, kNoCard };
 // Nothing on success; otherwise the message to print (the machine is down).
 // Without the card the player keeps its timing and touches no port: the way
 // to follow a song's rows fast, with no sound made.
+enum class Upload { kDma, kPoke };
 std::optional<std::string> OpenModule(const std::string& file, platform::ClockKind clock,
-                                      CardUse card = CardUse::kCard);
+                                      CardUse card = CardUse::kCard, Upload upload = Upload::kDma);
+// The upload the options ask for.
+Upload UploadOf(const PlayOptions& options);
 void StartModule(const PlayOptions& options);
 void CloseModule();
 

@@ -40,6 +40,7 @@ const char* const kPlayHelp =
     "  --amplification N  volume table factor (N + 16) / 64; 255 (default) by channel count\n"
     "  --spread S         stereo spread of left and right channels, -128..127 (default 36)\n"
     "  --card-timer       drive the ticks from the card's timer (1,250 a second)\n"
+    "  --poke-upload      upload the samples through the card's ports, not by DMA\n"
     "  --version          the program's version\n"
     "  --help             this text\n"
     "Options take their value as --opt VALUE or --opt=VALUE; -- ends the options.\n";
@@ -62,7 +63,7 @@ bool ParseChannel(const std::string& text, std::uint8_t& channel) {
 
 bool IsFlag(const std::string& name) {
   for (const char* flag : {"--help", "-h", "--info", "--json", "--rows", "--card-timer", "--force", "--quiet",
-                           "--shuffle", "--repeat", "--version"}) {
+                           "--shuffle", "--repeat", "--version", "--poke-upload"}) {
     if (name == flag) return true;
   }
   return false;
@@ -115,6 +116,8 @@ ParsedOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
       options.rows = true;
     } else if (arg == "--card-timer") {
       options.card_timer = true;
+    } else if (arg == "--poke-upload") {
+      options.poke_upload = true;
     } else if (arg == "--force") {
       options.force = true;
     } else if (arg == "--quiet") {

@@ -31,6 +31,10 @@ struct PlayOptions {
   std::uint8_t amplification = 255;
   std::int8_t spread = 36;
   bool card_timer = false;
+  // Samples go to the card by DMA, in blocks; --poke-upload writes them a
+  // byte at a time through the card's ports, as a card without DMA takes
+  // them (the same sound, a far slower start).
+  bool poke_upload = false;
   bool help = false;
   bool version = false;
 };

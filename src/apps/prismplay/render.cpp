@@ -98,7 +98,7 @@ int RenderInVirtualTime(const PlayOptions& options) {
       return 2;
     }
   }
-  if (auto error = OpenModule(file, platform::ClockKind::kVirtual)) {
+  if (auto error = OpenModule(file, platform::ClockKind::kVirtual, CardUse::kCard, UploadOf(options))) {
     std::fprintf(stderr, "prismplay: %s: %s\n", file.c_str(), error->c_str());
     return 1;
   }
