@@ -46,6 +46,11 @@ class SongPosition {
   explicit SongPosition(const SongMeasure& measure)
       : measure_(measure), base_play_(measure.lead_in_seconds) {}
   void Jumped(std::uint16_t order) { pending_order_ = order; }
+  // Playing forever, the song shows each pass from its restart again.
+  void Looped(const LoggedRow& row) {
+    Jumped(row.order);
+    RowStarted(row);
+  }
   void RowStarted(const LoggedRow& row) {
     if (pending_order_ < 0 || row.order != pending_order_ || row.row != 0) return;
     const double play = row.seconds();
@@ -202,6 +207,7 @@ std::optional<After> PlayFile(Session& session, const std::string& file, std::si
 
   SongEnd end(options.seconds ? 0 : options.loops);
   SongPosition position(measure);
+  std::uint8_t last_loop_count = 0;
   std::vector<LoggedRow> rows;
   std::optional<After> after;
   auto next_redraw = std::chrono::steady_clock::now();
@@ -210,6 +216,8 @@ std::optional<After> PlayFile(Session& session, const std::string& file, std::si
     rows.clear();
     TakeLoggedRows(rows);
     for (const LoggedRow& row : rows) {
+      if (options.loops == 0 && !options.seconds && row.loop_count != last_loop_count) position.Looped(row);
+      last_loop_count = row.loop_count;
       position.RowStarted(row);
       if (end.RowStarted(row.seconds(), row.loop_count)) after = After::kNext;
     }
