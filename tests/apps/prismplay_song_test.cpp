@@ -5,10 +5,12 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "apps/prismplay/screen_view.h"
 #include "apps/prismplay/song_end.h"
 #include "apps/prismplay/song_measure.h"
+#include "apps/prismplay/tracker_name.h"
 #include "prismplay_test_support.h"
 
 namespace prism::prismplay {
@@ -217,6 +219,35 @@ TEST(PrismplayScreen, ColumnsCountCharactersNotBytes) {
   EXPECT_EQ(TextColumns("\u2588\u2588\u00b7"), 3);
   EXPECT_EQ(FitColumns("\u2588\u2588\u00b7x", 2), "\u2588\u2588");
   EXPECT_EQ(FitColumns("abc", 0), "");
+}
+
+TEST(PrismplayTracker, AsFarAsTheHeaderTells) {
+  struct Case {
+    std::uint8_t type;
+    std::size_t offset;
+    std::vector<std::uint8_t> bytes;
+    const char* name;
+  };
+  auto text = [](const char* t) { return std::vector<std::uint8_t>(t, t + std::strlen(t)); };
+  const Case cases[] = {
+      {1, 1080, text("M.K."), "ProTracker or compatible (M.K.)"},
+      {1, 1080, text("8CHN"), "FastTracker or compatible (8CHN)"},
+      {1, 1080, text("32CH"), "FastTracker or compatible (32CH)"},
+      {1, 1080, text("FLT4"), "Startrekker (FLT4)"},
+      {2, 40, {0x20, 0x13}, "Scream Tracker 3.20"},
+      {2, 40, {0x14, 0x32}, "Impulse Tracker 2.14"},
+      {2, 40, {0x00, 0x00}, "unknown"},
+      {3, 38, text("MilkyTracker        "), "MilkyTracker"},
+      {3, 38, {}, "unknown"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> header(1'084, 0);
+    std::copy(c.bytes.begin(), c.bytes.end(), header.begin() + static_cast<std::ptrdiff_t>(c.offset));
+    EXPECT_EQ(TrackerName(header, c.type), c.name);
+  }
+  // A header cut short says nothing, and reads nothing past its end.
+  EXPECT_EQ(TrackerName(std::vector<std::uint8_t>(30, 0x41), 3), "unknown");
+  EXPECT_EQ(TrackerName(std::vector<std::uint8_t>(41, 0x41), 2), "unknown");
 }
 
 }  // namespace
