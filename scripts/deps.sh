@@ -4,9 +4,9 @@
 
 prism_packages=(
   build-essential g++ cmake pkg-config
-  libsdl2-dev libpng-dev libsoxr-dev
+  libsdl2-dev libpng-dev libsoxr-dev libsndfile1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  ffmpeg zlib1g-dev console-setup-linux
+  ffmpeg zlib1g-dev console-setup-linux libopenmpt-dev
 )
 
 prism_require_packages() {

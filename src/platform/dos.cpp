@@ -32,7 +32,14 @@ Dos::~Dos() {
   for (auto& [handle, file] : files_) std::fclose(file);
 }
 
+void Dos::MapHostFile(std::string dos_name, fs::path host_file) {
+  host_files_.emplace_back(std::move(dos_name), std::move(host_file));
+}
+
 fs::path Dos::HostPath(std::string_view name) const {
+  for (const auto& [dos_name, host_file] : host_files_) {
+    if (EqualsIgnoreCase(dos_name, name)) return host_file;
+  }
   std::string text(name);
   std::replace(text.begin(), text.end(), '\\', '/');
   fs::path given(text);

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/interrupts.h"
 #include "platform/types.h"
@@ -83,7 +84,11 @@ class Dos {
   // The host path a DOS name stands for: relative names are taken from the
   // current directory, and each part of the name matches a host entry
   // regardless of case. A part that matches nothing keeps its spelling.
+  // A name given here (matched regardless of case) stands for that host
+  // file as it is: a host file whose name DOS cannot spell (a backslash, a
+  // name longer than DOS allows) can still be opened under a DOS name.
   std::filesystem::path HostPath(std::string_view name) const;
+  void MapHostFile(std::string dos_name, std::filesystem::path host_file);
 
   const std::filesystem::path& current_directory() const { return current_directory_; }
   std::span<const std::uint8_t> environment() const;
@@ -93,6 +98,7 @@ class Dos {
   std::filesystem::path current_directory_;
   std::string environment_;
   std::map<std::uint16_t, std::FILE*> files_;
+  std::vector<std::pair<std::string, std::filesystem::path>> host_files_;
 };
 
 // Builds an environment block from NAME=value strings.

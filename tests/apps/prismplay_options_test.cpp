@@ -13,19 +13,19 @@ ParsedOptions Parse(std::vector<std::string> arguments) { return ParsePlayOption
 TEST(PrismplayOptions, DefaultsAndEveryOption) {
   const ParsedOptions plain = Parse({"song.xm"});
   ASSERT_TRUE(plain.options);
-  EXPECT_EQ(plain.options->file, "song.xm");
+  EXPECT_EQ(plain.options->files, std::vector<std::string>{"song.xm"});
   EXPECT_EQ(plain.options->rate_hz, 44'100u);
   EXPECT_EQ(plain.options->loops, 1u);
   EXPECT_EQ(plain.options->amplification, 255);
   EXPECT_EQ(plain.options->spread, 36);
-  EXPECT_FALSE(plain.options->wav_file);
+  EXPECT_FALSE(plain.options->out_file);
 
   const ParsedOptions all = Parse({"--wav", "out.wav", "--rate", "48000", "--loops", "3", "--seconds", "12.5",
                                    "--info", "--rows", "--mute", "0,3,31", "--start-order", "4",
                                    "--amplification", "0", "--spread", "-128", "--card-timer", "m.s3m"});
   ASSERT_TRUE(all.options) << all.error;
   const PlayOptions& o = *all.options;
-  EXPECT_EQ(*o.wav_file, "out.wav");
+  EXPECT_EQ(*o.out_file, "out.wav");
   EXPECT_EQ(o.rate_hz, 48'000u);
   EXPECT_EQ(o.loops, 3u);
   EXPECT_DOUBLE_EQ(*o.seconds, 12.5);
@@ -48,10 +48,11 @@ TEST(PrismplayOptions, SoloHearsOneChannel) {
 TEST(PrismplayOptions, BadCommandLinesSayWhy) {
   const std::vector<std::vector<std::string>> bad = {
       {},
-      {"a.mod", "b.mod"},
+      {"--out", "x.wav", "a.mod", "b.mod"},
       {"--wav"},
       {"--rate", "100", "a.mod"},
-      {"--loops", "0", "a.mod"},
+      {"--loops", "0", "--out", "x.wav", "a.mod"},
+      {"--loops", "255", "a.mod"},
       {"--seconds", "-1", "a.mod"},
       {"--mute", "1,,2", "a.mod"},
       {"--mute", "32", "a.mod"},
@@ -85,7 +86,14 @@ TEST(PrismplayKeys, TerminalBytesToKeys) {
       {{'q'}, PlayKey::kQuit, 0},          {{'1'}, PlayKey::kMute, 0},
       {{'9'}, PlayKey::kMute, 8},          {{'0'}, PlayKey::kMute, 9},
       {{'+'}, PlayKey::kLouder, 0},        {{'-'}, PlayKey::kQuieter, 0},
-      {{'z'}, std::nullopt, 0},            {{0x1B, '[', 'A'}, std::nullopt, 0},
+      {{'z'}, std::nullopt, 0},            {{0x1B, '[', 'Z'}, std::nullopt, 0},
+      {{0x1B, '[', 'A'}, PlayKey::kCursorUp, 0},  {{0x1B, '[', 'B'}, PlayKey::kCursorDown, 0},
+      {{0x1B, '[', '1', ';', '2', 'C'}, PlayKey::kSeekForward, 0},
+      {{0x1B, '[', '1', ';', '2', 'D'}, PlayKey::kSeekBack, 0},
+      {{0x1B, '[', '6', '~'}, PlayKey::kNextFile, 0}, {{0x1B, '[', '5', '~'}, PlayKey::kPreviousFile, 0},
+      {{'n'}, PlayKey::kNextFile, 0},      {{'p'}, PlayKey::kPreviousFile, 0},
+      {{'m'}, PlayKey::kMuteCursor, 0},    {{'s'}, PlayKey::kSoloCursor, 0},
+      {{'\t'}, PlayKey::kCursorDown, 0},   {{'i'}, PlayKey::kInfo, 0},
   };
   for (const Case& c : cases) {
     const auto press = KeyOfBytes(c.bytes.data(), static_cast<int>(c.bytes.size()));
@@ -97,6 +105,26 @@ TEST(PrismplayKeys, TerminalBytesToKeys) {
   }
 }
 
+TEST(PrismplayKeys, SeveralKeysInOneReadAreTakenInTurn) {
+  // Down, down, s, Shift+Right, an unknown sequence, application-mode up, q.
+  const std::string bytes = "\x1b[B\x1b[Bs\x1b[1;2C\x1b[15~\x1bOAq";
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  int at = 0;
+  std::vector<std::optional<PlayKey>> keys;
+  while (at < static_cast<int>(bytes.size())) {
+    int used = 0;
+    const auto press = FirstKey(data + at, static_cast<int>(bytes.size()) - at, used);
+    ASSERT_GT(used, 0);
+    at += used;
+    keys.push_back(press ? std::optional(press->key) : std::nullopt);
+  }
+  const std::vector<std::optional<PlayKey>> expected = {PlayKey::kCursorDown, PlayKey::kCursorDown,
+                                                        PlayKey::kSoloCursor, PlayKey::kSeekForward,
+                                                        std::nullopt,         PlayKey::kCursorUp,
+                                                        PlayKey::kQuit};
+  EXPECT_EQ(keys, expected);
+}
+
 TEST(PrismplayMessages, EveryLoadResultHasItsReason) {
   EXPECT_EQ(LoadResultMessage(1), "cannot open the file");
   EXPECT_EQ(LoadResultMessage(4), "not a MOD, S3M or XM module");
@@ -105,11 +133,9 @@ TEST(PrismplayMessages, EveryLoadResultHasItsReason) {
 }
 
 TEST(PrismplayMessages, AMissingFileFailsToOpen) {
-  PlayOptions options;
-  options.file = "/nonexistent/song.mod";
-  const auto error = OpenModule(options, platform::ClockKind::kVirtual);
+  const auto error = OpenModule("/nonexistent/song.mod", platform::ClockKind::kVirtual);
   ASSERT_TRUE(error);
-  EXPECT_EQ(*error, "cannot open the file");
+  EXPECT_EQ(*error, "No such file or directory");
 }
 
 }  // namespace

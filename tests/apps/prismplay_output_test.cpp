@@ -12,7 +12,8 @@
 
 #include "apps/prismplay/play_options.h"
 #include "apps/prismplay/render.h"
-#include "apps/prismplay/row_silence.h"
+#include "apps/prismplay/play_clock.h"
+#include "player/player_state.h"
 
 namespace prism::prismplay {
 namespace {
@@ -33,16 +34,12 @@ TEST(PrismplayOutputOptions, GainAndExactTempo) {
   }
 }
 
-TEST(PrismplayRowSilence, EndsFiveSecondsAfterTheLastRow) {
-  constexpr platform::Ticks kSecond = platform::kPitInputHz;
-  RowSilence silence(1'000);
-  EXPECT_FALSE(silence.Ended(1'000 + 5 * kSecond - 1));
-  EXPECT_TRUE(silence.Ended(1'000 + 5 * kSecond)) << "no row at all since the start";
-  silence.RowStarted(1'000 + 4 * kSecond);
-  EXPECT_FALSE(silence.Ended(1'000 + 5 * kSecond));
-  EXPECT_TRUE(silence.Ended(1'000 + 9 * kSecond));
-  silence.RowStarted(1'000);  // an older row moves nothing back
-  EXPECT_TRUE(silence.Ended(1'000 + 9 * kSecond));
+TEST(PrismplayPlayClock, CountsInterruptsAtTheTimersTrueRate) {
+  // The PC timer's divisor of 1,193 makes 1,000.15 interrupts a second; the
+  // card's timer runs at its nominal 1,250.
+  EXPECT_DOUBLE_EQ(InterruptSeconds(1'193'182, player::kPcTimerRate), 1'193.0);
+  EXPECT_DOUBLE_EQ(InterruptSeconds(2'500, 1'250), 2.0);
+  EXPECT_EQ(InterruptSeconds(5'000, 0), 0.0) << "no timer, no time";
 }
 
 // An XM of one pattern of empty rows and no instruments.
@@ -94,13 +91,13 @@ class PrismplayRender : public ::testing::Test {
 TEST_F(PrismplayRender, ASongThatNeverTicksEndsAfterFiveSecondsOfSilence) {
   // BPM 1 gives no ticks at all: once this rendered an hour of silence.
   PlayOptions options;
-  options.file = Write("still.xm", EmptyXm(6, 1, 4));
-  options.wav_file = (folder_ / "still.wav").string();
+  options.files = {Write("still.xm", EmptyXm(6, 1, 4))};
+  options.out_file = (folder_ / "still.wav").string();
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(RenderInVirtualTime(options), 0);
   const std::string messages = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(messages.find("no row started for 5 seconds"), std::string::npos) << messages;
-  const auto bytes = std::filesystem::file_size(*options.wav_file);
+  const auto bytes = std::filesystem::file_size(*options.out_file);
   const double seconds = static_cast<double>(bytes) / (44'100 * 4);
   EXPECT_NEAR(seconds, 5.0, 0.05);
 }
@@ -110,7 +107,7 @@ TEST_F(PrismplayRender, RowTimesFollowTheTimersTrueRate) {
   // of 1,193 / 1,193,182 s, so row 40 at 4.920 s (4.921 s if the timer ran
   // at 1,000 Hz).
   PlayOptions options;
-  options.file = Write("rows.xm", EmptyXm(6, 125, 64));
+  options.files = {Write("rows.xm", EmptyXm(6, 125, 64))};
   options.rows = true;
   options.seconds = 5.5;
   ::testing::internal::CaptureStdout();

@@ -44,6 +44,21 @@ TEST_F(MachineTest, FileNamesFoldCaseLikeDos) {
   EXPECT_FALSE(DosOpen("c.s", DosOpenMode::kRead));
 }
 
+TEST_F(MachineTest, AMappedNameReachesAHostFileDosCannotSpell) {
+  // A backslash is DOS's folder separator; on the host it is a letter.
+  const fs::path host_file = directory() / "odd\\name.mod";
+  std::ofstream(host_file) << "abc";
+  TheMachine().DosServices().MapHostFile("MODULE", host_file);
+  auto handle = DosOpen("module", DosOpenMode::kRead);
+  ASSERT_TRUE(handle);
+  std::uint8_t back[4] = {};
+  EXPECT_EQ(DosRead(*handle, back), 3);
+  EXPECT_EQ(back[2], 'c');
+  EXPECT_TRUE(DosClose(*handle));
+  // Other names still go through DOS's own rules.
+  EXPECT_FALSE(DosOpen("odd\\name.mod", DosOpenMode::kRead));
+}
+
 TEST_F(MachineTest, FoldingReachesIntoSubdirectories) {
   fs::create_directory(directory() / "Music");
   std::ofstream(directory() / "Music" / "Song.S3M") << "x";

@@ -4,15 +4,24 @@
 
 #include "apps/prismplay/output_level.h"
 #include "platform/gf1.h"
+#include "apps/prismplay/module_check.h"
 #include "player/player.h"
 
 namespace prism::prismplay {
+
+namespace {
+
+// The DOS name the module goes by: the host's own name may hold what DOS
+// cannot spell (a backslash, which DOS takes for a folder).
+constexpr const char* kDosModuleName = "MODULE";
+
+}  // namespace
 
 std::string LoadResultMessage(std::uint8_t result) {
   switch (result) {
     case 0: return "loaded";
     case 1: return "cannot open the file";
-    case 2: return "read or seek failure (the file is cut short or unreadable)";
+    case 2: return "truncated: the file ends inside the song's data";
     case 3: return "not enough memory for the song data";
     case 4: return "not a MOD, S3M or XM module";
     case 5: return "XM version too old";
@@ -20,24 +29,31 @@ std::string LoadResultMessage(std::uint8_t result) {
   }
 }
 
-std::optional<std::string> OpenModule(const PlayOptions& options, platform::ClockKind clock) {
+Upload UploadOf(const PlayOptions& options) { return options.poke_upload ? Upload::kPoke : Upload::kDma; }
+
+std::optional<std::string> OpenModule(const std::string& file, platform::ClockKind clock, CardUse card,
+                                      Upload upload) {
   namespace fs = std::filesystem;
-  const fs::path path(options.file);
+  if (auto problem = CheckModuleFile(file)) return problem;
+  const fs::path path(file);
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) return LoadResultMessage(1);
-  const std::string name = path.filename().string();
-  if (name.size() > 255) return LoadResultMessage(1);
+  const fs::path absolute = fs::absolute(path, error);
+  if (error) return error.message();
 
   platform::MachineSettings settings;
-  settings.dos_directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  settings.dos_directory = absolute.parent_path();
   settings.clock = clock;
+  if (card == CardUse::kNoCard) settings.ultrasnd = "";
   platform::BootMachine(std::move(settings));
+  platform::TheMachine().DosServices().MapHostFile(kDosModuleName, absolute);
 
   player::SetCardIrq(player::UltrasndIrq());
   player::SetCardDma(player::UltrasndDma());
   player::SetCardPort(player::UltrasndPort());
-  SetUpOutputLevel(options.gain_db);
-  const std::uint8_t result = player::LoadModule(name, 0, 0);
+  // DMA moves the samples in blocks; a poke per byte, each a port write
+  // that the emulated card answers, takes most of a second for a large
+  // module. Where the card's DMA is not usable the player pokes anyway.
+  const std::uint8_t result = player::LoadModule(kDosModuleName, 0, upload == Upload::kDma ? 1 : 0);
   if (result != 0) {
     platform::ShutDownMachine();
     return LoadResultMessage(result);
@@ -46,6 +62,7 @@ std::optional<std::string> OpenModule(const PlayOptions& options, platform::Cloc
 }
 
 void StartModule(const PlayOptions& options) {
+  SetUpOutputLevel(options.gain_db);
   player::SetExactTempo(options.exact_tempo ? 1 : 0);
   player::StartPlayback(options.amplification, options.spread, options.card_timer ? 1 : 0);
   if (options.start_order != 0) player::JumpToOrder(options.start_order);

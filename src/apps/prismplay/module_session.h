@@ -3,6 +3,7 @@
 // the module's folder, configure the card from ULTRASND as the show does,
 // load, start with the options, and take it all down again.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,8 +15,16 @@ namespace prism::prismplay {
 // The reason for each load result.
 std::string LoadResultMessage(std::uint8_t result);
 
+enum class CardUse { kCard, kNoCard };
+
 // Nothing on success; otherwise the message to print (the machine is down).
-std::optional<std::string> OpenModule(const PlayOptions& options, platform::ClockKind clock);
+// Without the card the player keeps its timing and touches no port: the way
+// to follow a song's rows fast, with no sound made.
+enum class Upload { kDma, kPoke };
+std::optional<std::string> OpenModule(const std::string& file, platform::ClockKind clock,
+                                      CardUse card = CardUse::kCard, Upload upload = Upload::kDma);
+// The upload the options ask for.
+Upload UploadOf(const PlayOptions& options);
 void StartModule(const PlayOptions& options);
 void CloseModule();
 

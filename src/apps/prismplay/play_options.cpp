@@ -5,33 +5,52 @@
 
 namespace prism::prismplay {
 
-const char* const kPlayUsage =
-    "usage: prismplay [options] FILE\n"
-    "Plays a MOD, S3M or XM module through Prism's player and emulated sound card.\n"
+const char* const kPlayUsageLine = "usage: prismplay [options] [--] FILE...  (prismplay --help for more)\n";
+
+const char* const kPlayHelp =
+    "usage: prismplay [options] [--] FILE...\n"
+    "Plays MOD, S3M and XM modules through Prism's player and emulated sound card.\n"
     "\n"
-    "  (no option)        play to the sound device; keys: space pause, left/right\n"
-    "                     previous/next order, 1-9 and 0 mute channels 0-9,\n"
-    "                     +/- master volume, q or Escape quit\n"
-    "  --wav OUT          render to a 16-bit stereo WAV file in virtual time\n"
-    "  --rate N           output rate of --wav (default 44100)\n"
-    "  --loops N          render until the song has looped N times (default 1)\n"
-    "  --seconds S        render S seconds instead\n"
-    "  --info             print the module's title, type, counts, instruments and samples\n"
-    "  --rows             print one line per started row: seconds, order, pattern, row,\n"
-    "                     speed, tempo (tab-separated), rendering in virtual time\n"
+    "  (no option)        play the files in order to the sound device; keys:\n"
+    "                     space pause, left/right previous/next order,\n"
+    "                     Shift+left/right back/forward 10 s, n/p or PgDn/PgUp\n"
+    "                     next/previous file, up/down or tab choose a channel,\n"
+    "                     m mute it, s solo it, 1-9 and 0 mute channels 1-10,\n"
+    "                     i instruments and song message, +/- volume, q quit\n"
+    "  --out FILE         render the module in virtual time into FILE; the ending\n"
+    "                     gives the format: .wav (16-bit), .wav24, .f32.wav (float),\n"
+    "                     .flac, .ogg (Vorbis)\n"
+    "  --wav FILE         the same as --out\n"
+    "  --force            let --out replace an existing file\n"
+    "  --rate N           output rate of --out, 8000 to 192000 (default 44100)\n"
+    "  --loops N          play until the song has looped N times (default 1),\n"
+    "                     0 forever (live play only)\n"
+    "  --seconds S        play S seconds instead (at most 86400)\n"
+    "  --shuffle          play the files in a random order\n"
+    "  --repeat           start the list again after its last file\n"
+    "  --quiet            print nothing but errors\n"
+    "  --info             print the module's title, type, tracker, length, size,\n"
+    "                     instruments and samples\n"
+    "  --json             with --info: the same as JSON\n"
+    "  --rows             print one line per started row: seconds, order, pattern,\n"
+    "                     row, speed, tempo (tab-separated), in virtual time\n"
     "  --mute LIST        mute channels, e.g. 0,3,5 (counted from 0)\n"
     "  --solo CH          hear channel CH alone\n"
     "  --start-order N    start at order position N\n"
-    "  --amplification N  volume table factor (N + 16) / 64; 255 (default) by channel count\n"
-    "  --spread S         stereo spread of left and right channels, -128..127 (default 36)\n"
+    "  --amplification N  volume table factor (N + 16) / 64; 255 (default): by the\n"
+    "                     song's channel count\n"
+    "  --spread S         stereo spread of left and right channels, -128..127\n"
+    "                     (default 36)\n"
     "  --card-timer       drive the ticks from the card's timer (1,250 a second)\n"
     "  --gain DB          output level in dB, -60 to 24 (default -10: no module of the\n"
     "                     comparison corpus clips); above full scale a gentle\n"
     "                     limiter turns peaks down instead of clipping them\n"
     "  --exact-tempo      tick at exactly tempo x 2 / 5 a second, as other players do,\n"
     "                     instead of the player's whole number of ticks a second\n"
+    "  --poke-upload      upload the samples through the card's ports, not by DMA\n"
+    "  --version          the program's version\n"
     "  --help             this text\n"
-    "  --version          print the version\n";
+    "Options take their value as --opt VALUE or --opt=VALUE; -- ends the options.\n";
 
 namespace {
 
@@ -49,14 +68,44 @@ bool ParseChannel(const std::string& text, std::uint8_t& channel) {
   return true;
 }
 
+bool IsFlag(const std::string& name) {
+  for (const char* flag : {"--help", "-h", "--info", "--json", "--rows", "--card-timer", "--force", "--quiet",
+                           "--shuffle", "--repeat", "--version", "--poke-upload"}) {
+    if (name == flag) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ParsedOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
   PlayOptions options;
   auto fail = [](std::string message) { return ParsedOptions{std::nullopt, std::move(message)}; };
+  bool only_files = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& arg = arguments[i];
+    std::string arg = arguments[i];
+    if (only_files || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_files = true;
+      continue;
+    }
+    // --opt=value is --opt value.
+    std::optional<std::string> attached;
+    if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+      attached = arg.substr(equals + 1);
+      arg.resize(equals);
+    }
+    if (IsFlag(arg)) {
+      if (attached) return fail(arg + " takes no value");
+    }
     auto value = [&](std::string& out) {
+      if (attached) {
+        out = *attached;
+        return true;
+      }
       if (i + 1 >= arguments.size()) return false;
       out = arguments[++i];
       return true;
@@ -68,6 +117,8 @@ ParsedOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
       options.version = true;
     } else if (arg == "--info") {
       options.info = true;
+    } else if (arg == "--json") {
+      options.json = true;
     } else if (arg == "--rows") {
       options.rows = true;
     } else if (arg == "--card-timer") {
@@ -80,22 +131,32 @@ ParsedOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
         return fail("--gain needs a level in dB from -60 to 24");
       }
       options.gain_db = gain;
-    } else if (arg == "--wav") {
-      if (!value(text)) return fail("--wav needs a file name");
-      options.wav_file = text;
+    } else if (arg == "--poke-upload") {
+      options.poke_upload = true;
+    } else if (arg == "--force") {
+      options.force = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "--shuffle") {
+      options.shuffle = true;
+    } else if (arg == "--repeat") {
+      options.repeat = true;
+    } else if (arg == "--wav" || arg == "--out") {
+      if (!value(text) || text.empty()) return fail(arg + " needs a file name");
+      options.out_file = text;
     } else if (arg == "--rate") {
       if (!value(text) || !ParseNumber(text, options.rate_hz) || options.rate_hz < 8'000 ||
           options.rate_hz > 192'000) {
         return fail("--rate needs a rate from 8000 to 192000");
       }
     } else if (arg == "--loops") {
-      if (!value(text) || !ParseNumber(text, options.loops) || options.loops < 1 || options.loops > 254) {
-        return fail("--loops needs a count from 1 to 254");
+      if (!value(text) || !ParseNumber(text, options.loops) || options.loops > 254) {
+        return fail("--loops needs a count from 0 (forever) to 254");
       }
     } else if (arg == "--seconds") {
       double seconds = 0;
-      if (!value(text) || !ParseNumber(text, seconds) || !(seconds > 0) || seconds > 86'400) {
-        return fail("--seconds needs a time above 0");
+      if (!value(text) || !ParseNumber(text, seconds) || !(seconds > 0) || seconds > kMostSeconds) {
+        return fail("--seconds needs a time above 0 and at most 86400 (a day)");
       }
       options.seconds = seconds;
     } else if (arg == "--mute") {
@@ -130,15 +191,18 @@ ParsedOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
         return fail("--spread needs a value -128 to 127");
       }
       options.spread = static_cast<std::int8_t>(spread);
-    } else if (!arg.empty() && arg[0] == '-') {
-      return fail("unknown option " + arg);
-    } else if (options.file.empty()) {
-      options.file = arg;
     } else {
-      return fail("one module file at a time");
+      return fail("unknown option " + arg);
     }
   }
-  if (options.file.empty() && !options.help && !options.version) return fail("no module file given");
+  if (options.help || options.version) return {options, {}};
+  if (options.files.empty()) return fail("no module file given");
+  const bool renders = options.out_file || options.rows;
+  if (renders && options.files.size() > 1) return fail("--out and --rows take one module file");
+  if (renders && options.loops == 0 && !options.seconds) {
+    return fail("--loops 0 (forever) cannot be rendered; give --seconds");
+  }
+  if (options.json && !options.info) return fail("--json goes with --info");
   return {options, {}};
 }
 

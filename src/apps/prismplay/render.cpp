@@ -1,19 +1,24 @@
+#include "apps/prismplay/play_clock.h"
 #include "apps/prismplay/render.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <vector>
 
 #include "apps/prismplay/module_info.h"
 #include "apps/prismplay/module_session.h"
+#include "apps/prismplay/output_check.h"
 #include "apps/prismplay/output_level.h"
+#include "apps/prismplay/play_signals.h"
 #include "apps/prismplay/row_log.h"
-#include "apps/prismplay/row_silence.h"
+#include "apps/prismplay/song_end.h"
+#include "apps/prismplay/song_measure.h"
 #include "platform/host/audio_resampler.h"
-#include "platform/host/headless/wav_file.h"
+#include "platform/host/headless/sound_file.h"
 #include "player/player.h"
 
 namespace prism::prismplay {
@@ -23,9 +28,6 @@ namespace {
 // Machine time moves on in steps of one PC-timer interrupt, so a render
 // stops within a millisecond of the moment the song loops.
 constexpr platform::Ticks kStep = platform::kPitInputHz / 1000;
-// A song that never loops (a pattern loop without end, a jump to itself
-// that never counts) stops here unless --seconds says otherwise.
-constexpr double kLongestSong = 3600.0;
 
 class ProgressBar {
  public:
@@ -55,20 +57,60 @@ void PrintRow(const LoggedRow& row) {
   std::printf("%.3f\t%u\t%u\t%u\t%u\t%u\n", row.seconds(), row.order, row.pattern, row.row, row.speed, row.tempo);
 }
 
+// A reader that went away gives EPIPE on the write, not the end of us.
+class IgnoreBrokenPipe {
+ public:
+  IgnoreBrokenPipe() { previous_ = ::signal(SIGPIPE, SIG_IGN); }
+  ~IgnoreBrokenPipe() { ::signal(SIGPIPE, previous_); }
+
+ private:
+  sighandler_t previous_;
+};
+
 }  // namespace
 
 int RenderInVirtualTime(const PlayOptions& options) {
-  if (auto error = OpenModule(options, platform::ClockKind::kVirtual)) {
-    std::fprintf(stderr, "prismplay: %s: %s\n", options.file.c_str(), error->c_str());
+  const std::string& file = options.files.front();
+  const char* out_name = options.out_file ? options.out_file->c_str() : "";
+  if (options.out_file) {
+    if (auto problem = CheckOutputFile(*options.out_file, options.files, options.force)) {
+      std::fprintf(stderr, "prismplay: %s: %s\n", out_name, problem->c_str());
+      return 2;
+    }
+  }
+  const MeasureResult measured = MeasureSong(file, options, options.seconds.value_or(kLongestSong));
+  if (!measured.measure) {
+    std::fprintf(stderr, "prismplay: %s: %s\n", file.c_str(), measured.error.c_str());
     return 1;
   }
-  if (options.info) PrintModuleInfo(stdout);
-
-  host::WavFile wav;
-  if (options.wav_file && !wav.Open(*options.wav_file, options.rate_hz)) {
-    std::fprintf(stderr, "prismplay: cannot write %s\n", options.wav_file->c_str());
-    CloseModule();
+  const SongMeasure& measure = *measured.measure;
+  // Play time, which includes the player's lead-in before its first row.
+  const double limit = options.seconds.value_or(kLongestSong);
+  const double expected = std::min(limit, options.seconds.value_or(measure.lead_in_seconds + measure.seconds));
+  std::optional<host::SoundFormat> format;
+  if (options.out_file) {
+    format = OutputFormat(*options.out_file);
+    if (auto problem = CheckOutputLength(*format, expected, options.rate_hz)) {
+      std::fprintf(stderr, "prismplay: %s: %s\n", out_name, problem->c_str());
+      return 2;
+    }
+  }
+  if (auto error = OpenModule(file, platform::ClockKind::kVirtual, CardUse::kCard, UploadOf(options))) {
+    std::fprintf(stderr, "prismplay: %s: %s\n", file.c_str(), error->c_str());
     return 1;
+  }
+  if (options.info) PrintModuleInfo(stdout, file, &measure, options.json);
+
+  PlaySignals signals;
+  IgnoreBrokenPipe ignore_broken_pipe;
+  host::SoundFile sound;
+  if (options.out_file) {
+    if (!sound.Open(*options.out_file, *format, options.rate_hz, options.force)) {
+      std::fprintf(stderr, "prismplay: %s: %s\n", out_name, sound.error().c_str());
+      CloseModule();
+      return 1;
+    }
+    PlaySignals::RemoveOnAbandon(sound.temporary_path());
   }
   host::AudioResampler resampler(options.rate_hz);
   std::vector<std::int16_t> converted;
@@ -76,76 +118,86 @@ int RenderInVirtualTime(const PlayOptions& options) {
   platform::Machine& machine = platform::TheMachine();
   StartRowLog();
   StartModule(options);
-  const platform::Ticks start = machine.Now();
-  const double limit = options.seconds.value_or(kLongestSong);
   const auto wall_start = std::chrono::steady_clock::now();
-  ProgressBar progress(options.wav_file.has_value() && ::isatty(STDERR_FILENO) != 0);
-  const double song_length = std::max<double>(player::GetSongLength(), 1);
-  RowSilence silence(start);
-  bool stalled = false;
+  ProgressBar progress(options.out_file.has_value() && !options.quiet && ::isatty(STDERR_FILENO) != 0);
 
+  SongEnd end(options.seconds ? 0 : options.loops);
   std::vector<LoggedRow> rows;
-  bool looped = false;
+  bool ended = false;
+  bool write_failed = false;
   bool lost_rows = false;
   double seconds = 0;
-  while (!looped) {
+  while (!ended && !PlaySignals::StopRequested()) {
     machine.AdvanceTo(machine.Now() + kStep);
-    seconds = static_cast<double>(machine.Now() - start) / platform::kPitInputHz;
+    seconds = PlaySeconds();
     rows.clear();
     lost_rows |= !TakeLoggedRows(rows);
     for (const LoggedRow& row : rows) {
-      silence.RowStarted(start + row.machine_ticks);
-      if (!options.seconds && row.loop_count >= options.loops) {
-        looped = true;
+      if (end.RowStarted(row.seconds(), row.loop_count)) {
+        ended = true;
         break;
       }
       if (options.rows && !row.delay_repeat) PrintRow(row);
     }
-    // A song that speed 0 has frozen starts no more rows, yet counts as
-    // ended (its loop count is 255): stop at once rather than at the cap.
-    if (!options.seconds && player::GetLoopCount() >= options.loops) looped = true;
-    // A song that starts no rows (an XM at tempo 1 or 2 never ticks) has
-    // ended too.
-    if (!options.seconds && !looped && silence.Ended(machine.Now())) stalled = looped = true;
+    if (!options.seconds && end.Stopped(seconds, player::GetLoopCount())) ended = true;
     {
       platform::MachineLock lock(machine);
       converted.clear();
       for (const platform::AudioChunk& chunk : machine.Audio().Take()) resampler.Convert(chunk, converted);
     }
-    if (options.wav_file) wav.Write(converted.data(), converted.size() / 2);
+    if (options.out_file && !sound.Write(converted.data(), converted.size() / 2)) {
+      write_failed = true;
+      break;
+    }
     if (seconds >= limit) break;
-    const double fraction =
-        options.seconds ? seconds / limit
-                        : (player::GetLoopCount() * song_length + player::GetOrder()) / (options.loops * song_length);
-    progress.Show(std::min(fraction, 1.0), seconds);
+    progress.Show(std::min(seconds / std::max(expected, 1e-3), 1.0), seconds);
   }
-  progress.Show(1.0, seconds);
+  const bool interrupted = PlaySignals::StopRequested();
+  if (!write_failed && !interrupted) progress.Show(1.0, seconds);
   progress.Finish();
   StopRowLog();
-  if (!looped && !options.seconds) {
-    std::fprintf(stderr, "prismplay: the song did not loop within %.0f seconds; stopped there\n", kLongestSong);
+  if (!interrupted && !write_failed && !options.seconds && measure.ending == SongEnding::kCapped) {
+    if (player::GetLoopCount() > 0) {
+      std::fprintf(stderr, "prismplay: stopped at the %.0f-second cap after %u of %u loops\n", kLongestSong,
+                   player::GetLoopCount(), options.loops);
+    } else {
+      std::fprintf(stderr, "prismplay: the song did not loop within %.0f seconds; stopped there\n", kLongestSong);
+    }
   }
   if (lost_rows) std::fprintf(stderr, "prismplay: some rows came too fast to be listed\n");
-  if (stalled) {
-    std::fprintf(stderr, "prismplay: no row started for %.0f seconds; the song ends there\n", RowSilence::kSeconds);
+  if (!interrupted && !options.seconds && player::GetLoopCount() != 255 &&
+      seconds - end.last_row_seconds() >= kRowlessSecondsEnd) {
+    std::fprintf(stderr, "prismplay: no row started for %.0f seconds; the song ends there\n", kRowlessSecondsEnd);
   }
 
-  converted.clear();
-  resampler.Flush(converted);
-  bool ok = true;
-  if (options.wav_file) {
-    wav.Write(converted.data(), converted.size() / 2);
-    ok = wav.Close();
-    if (!ok) std::fprintf(stderr, "prismplay: writing %s failed\n", options.wav_file->c_str());
+  int status = 0;
+  if (options.out_file) {
+    if (!write_failed) {
+      converted.clear();
+      resampler.Flush(converted);
+      write_failed = !sound.Write(converted.data(), converted.size() / 2);
+    }
+    if (!write_failed && !sound.Commit()) write_failed = true;
+    PlaySignals::RemoveOnAbandon({});
+    if (write_failed) {
+      std::fprintf(stderr, "prismplay: %s: %s; nothing was kept\n", out_name, sound.error().c_str());
+      status = 1;
+    }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-  if (options.wav_file) {
+  if (options.out_file && !write_failed && !options.quiet) {
     std::fprintf(stderr, "prismplay: %.1f s of music in %.2f s (%.1f x real time)\n", seconds, wall,
                  wall > 0 ? seconds / wall : 0.0);
     PrintOutputPeak(stderr);
   }
   CloseModule();
-  return ok ? 0 : 1;
+  if (interrupted) {
+    if (options.out_file && !write_failed) {
+      std::fprintf(stderr, "prismplay: interrupted; %s holds the first %.1f s\n", out_name, seconds);
+    }
+    return 128 + PlaySignals::StopSignal();
+  }
+  return status;
 }
 
 }  // namespace prism::prismplay

@@ -7,15 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/types.h"
+#include "apps/prismplay/play_clock.h"
 
 namespace prism::prismplay {
 
 struct LoggedRow {
-  // Machine time of the row's start since the log started, so that times
-  // follow the timer's true rate (the PC timer's 1,000.15 interrupts a
-  // second, not 1,000).
-  platform::Ticks machine_ticks = 0;
+  // The player's interrupt count as the row began, and their nominal rate.
+  std::uint32_t interrupts = 0;
+  std::uint16_t interrupt_rate = 0;
   std::uint16_t order = 0;
   std::uint8_t pattern = 0;
   std::uint16_t row = 0;
@@ -24,10 +23,11 @@ struct LoggedRow {
   std::uint8_t loop_count = 0;
   bool delay_repeat = false;
 
-  double seconds() const { return static_cast<double>(machine_ticks) / platform::kPitInputHz; }
+  // Play time of the row's start, at the timer's true rate.
+  double seconds() const { return InterruptSeconds(interrupts, interrupt_rate); }
 };
 
-// Installs the hook; rows are kept until taken, timed from now.
+// Installs the hook; rows are kept until taken.
 void StartRowLog();
 void StopRowLog();
 // The rows logged since the last call; false when some were lost because

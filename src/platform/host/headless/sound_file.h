@@ -1,0 +1,65 @@
+#pragma once
+// A sound file written through libsndfile, in the format its name's ending
+// gives, under a temporary name beside the target that becomes the target
+// only when the file is complete. An existing file is replaced only when
+// asked; a device or pipe (/dev/null, a FIFO) is written as it is.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct sf_private_tag;
+
+namespace prism::host {
+
+struct SoundFormat {
+  // libsndfile's major format and subtype.
+  int sndfile_format;
+  const char* description;
+  // Bytes a frame of stereo takes in the file; 0 for compressed formats.
+  std::uint32_t stereo_frame_bytes;
+  // The most bytes the container can hold (a WAV's 32-bit sizes); 0: no bound.
+  std::uint64_t most_bytes;
+};
+
+// By ending: .wav (16-bit), .24.wav, .float.wav, .flac, .24.flac, .ogg / .oga
+// (Vorbis). Case does not matter. Nothing for any other ending.
+std::optional<SoundFormat> SoundFormatFor(const std::filesystem::path& path);
+extern const char* const kSoundFormatEndings;
+
+class SoundFile {
+ public:
+  SoundFile() = default;
+  ~SoundFile();
+  SoundFile(const SoundFile&) = delete;
+  SoundFile& operator=(const SoundFile&) = delete;
+
+  // Opens the temporary file; false with error() on failure.
+  bool Open(const std::filesystem::path& target, const SoundFormat& format, std::uint32_t rate_hz, bool replace);
+  // Interleaved left, right frames; false (with error()) when the write
+  // failed, after which the file takes nothing more.
+  bool Write(const std::int16_t* frames, std::size_t frame_count);
+  // Completes the file and gives it the target's name; false with error()
+  // when anything failed, in which case no file is left under either name.
+  bool Commit();
+  // Removes the temporary file (nothing when committed).
+  void Abandon();
+
+  const std::string& error() const { return error_; }
+  // The temporary file while one is open; empty for a device or pipe.
+  const std::filesystem::path& temporary_path() const { return temporary_; }
+  std::uint64_t frames_written() const { return frames_; }
+
+ private:
+  void Fail(std::string reason);
+
+  sf_private_tag* file_ = nullptr;
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  bool replace_ = false;
+  std::uint64_t frames_ = 0;
+  std::string error_;
+};
+
+}  // namespace prism::host
