@@ -58,7 +58,7 @@ TEST_P(DocumentedOptions, ManPageAndCompletionNameEveryOptionOfTheHelp) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, DocumentedOptions,
                          ::testing::Values(ProgramDocs{"prism", PrismUsage()},
-                                           ProgramDocs{"prismplay", prismplay::kPlayUsage}),
+                                           ProgramDocs{"prismplay", prismplay::kPlayHelp}),
                          [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace

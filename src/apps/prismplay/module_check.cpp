@@ -48,7 +48,7 @@ std::optional<std::string> CheckModuleFile(const std::string& path) {
   ::close(fd);
   if (got == 0) return std::string("the file is empty");
   const player::DetectedFormat format =
-      player::DetectModuleFormat(std::span<const std::uint8_t>(header.data(), header.size()), got == header.size());
+      player::DetectModuleFormat(std::span<const std::uint8_t>(header.data(), got));
   if (format.module_type != 0) return std::nullopt;
   if (got < header.size()) {
     return "too short to be a module (" + std::to_string(got) + " bytes, and no S3M or XM signature)";
