@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "runtime/music_position.h"
 #include "scenes/bump_picture_scene.h"
 #include "scenes/ripple_relief_scene.h"
-#include "scenes/sweep_angle.h"
 #include "show_fixture.h"
 
 namespace prism::scenes {

@@ -262,8 +262,8 @@ S3mPattern Climax() {
   pattern.At(third_bar, kPadLowChannel) = S3mCell{};
   pattern.At(third_bar, kPadHighChannel) = S3mCell{};
   Kick(pattern, kAccentRow);
-  PlaceNote(pattern, kAccentRow, kSnare, kDrumPitch, 48);
-  PlaceNote(pattern, kAccentRow, kBass, accent.bass, 44);
+  PlaceNote(pattern, kAccentRow, kSnare, kDrumPitch, 60);
+  PlaceNote(pattern, kAccentRow, kBass, accent.bass, 52);
   PlaceNote(pattern, kAccentRow, kPadLow, accent.pad_low, 28);
   PlaceNote(pattern, kAccentRow, kPadHigh, accent.pad_high, 28);
   PlaceNote(pattern, kAccentRow, kArp, accent.arp[1], 24);
