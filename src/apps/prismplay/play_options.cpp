@@ -50,7 +50,7 @@ const char* const kPlayHelp =
     "  --poke-upload      upload the samples through the card's ports, not by DMA\n"
     "  --version          the program's version\n"
     "  --help             this text\n"
-    "Options take their value as --opt VALUE or --opt=VALUE; -- ends the options.\n";
+    "Options take their value as --NAME VALUE or --NAME=VALUE; -- ends the options.\n";
 
 namespace {
 
