@@ -63,6 +63,14 @@ struct MachineSettings {
   // Flips are paced to this many refreshes a second with the real-time
   // clocks; 0 leaves them unpaced.
   std::uint32_t fps = kRefreshHz;
+  // A host whose one thread is the program's too (a browser page) cannot
+  // block in a real-time wait, since the sound and the events that move
+  // time on need that thread. It lends the thread out here instead:
+  // host_wait_until returns once the host holds machine time to have
+  // reached t, or a stop was asked for; host_yield returns after the host
+  // had one turn. Unset, the waits block until other threads move time.
+  std::function<void(Ticks)> host_wait_until;
+  std::function<void()> host_yield;
 };
 
 class Machine {

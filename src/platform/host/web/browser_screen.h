@@ -1,0 +1,50 @@
+#pragma once
+// The page's picture: each flip is blended as a CRT blends the colour-split
+// lines (the window's line blender) at the canvas's size and drawn into it;
+// the canvas keeps 4:3 at any page size. Mode changes tell the page which of
+// its two screens to show: the canvas, or the text screen.
+//
+// The text screen: until the VGA scans out text mode, the page shows DOS's
+// text output in its own text screen (the console hook of the host). Once
+// it does, text-mode frames reach the canvas like any other, and the page's
+// text screen can go.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/display_sink.h"
+#include "platform/host/line_blender.h"
+
+namespace prism::host {
+
+struct FrameCounters {
+  std::uint64_t frames = 0;
+  // Wall time between consecutive flips shown, in milliseconds.
+  std::vector<float> gaps_ms;
+};
+
+class BrowserScreen : public platform::DisplaySink {
+ public:
+  explicit BrowserScreen(bool raw_lines) : raw_lines_(raw_lines) {}
+
+  bool WantsFlips() const override { return true; }
+  void OnModeSet(std::uint8_t mode) override;
+  void OnFlip(const platform::ScanFrame& frame) override;
+
+  const FrameCounters& counters() const { return counters_; }
+  std::uint8_t mode() const { return mode_; }
+
+ private:
+  void Present(const platform::ScanFrame& frame);
+
+  bool raw_lines_;
+  std::uint8_t mode_ = 0x03;
+  std::unique_ptr<LineBlender> blender_;
+  std::vector<std::uint8_t> rgb_;
+  std::vector<std::uint8_t> rgba_;
+  double last_flip_ms_ = -1;
+  FrameCounters counters_;
+};
+
+}  // namespace prism::host
