@@ -82,7 +82,11 @@
         text.hidden = false;
       },
       onExit: function (code) { page.ended = code; },
-    }).then(function (module) { page.module = module; });
+    }).then(function (module) {
+      page.module = module;
+      // A probe runs to its end inside main(), before this.
+      if (probe) page.ended = 0;
+    });
     if (params.get("stats") === "1") {
       statsBox.hidden = false;
       setInterval(function () {

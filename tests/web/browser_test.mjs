@@ -113,18 +113,21 @@ try {
     check(first && later && later.machine_seconds > first.machine_seconds + options.seconds * 0.8,
           "show time advances with the wall clock (" + (first && first.machine_seconds) + " s, then " +
           (later && later.machine_seconds) + " s)");
-    check(picture && picture.lit > 0.05, "the canvas shows a picture (" + JSON.stringify(picture) + ")");
-    // The opening scene is drawn in the palette of its art: expect the
-    // colour family the native frame at the same stage has (see below).
+    check(picture && picture.lit > 0.05, "the canvas shows a picture, not black (" + JSON.stringify(picture) + ")");
+    // The opening scene (the mapped objects over the portrait) is drawn in
+    // the blues of its palette: blue leads red and green on average.
+    check(picture && picture.mean[2] > 1.5 * picture.mean[0] && picture.mean[2] > 1.2 * picture.mean[1],
+          "the first scene is in its blue palette family (mean RGB " +
+          (picture ? picture.mean.map((v) => v.toFixed(1)).join(", ") : "none") + ")");
     fs.writeFileSync(path.join(options.out, "show-stats.json"), JSON.stringify(later, null, 2) + "\n");
     console.log("measured: " + JSON.stringify(later));
-    await page.keyboard.press("Escape");
+    // A key held as a person holds one, a tenth of a second.
+    await page.keyboard.press("Escape", { delay: 100 });
     await page.waitForFunction(() => window.prismShow.ended !== null, { timeout: 30000 });
     const farewell = await page.evaluate(() => document.getElementById("text").textContent);
     await page.screenshot({ path: path.join(options.out, "show-end.png") });
     check(farewell.includes("ZAP!"), "Escape ends the show with ZAP! (" + JSON.stringify(farewell.slice(-40)) + ")");
     check(errors.length === 0, "no error in the show page's console " + JSON.stringify(errors));
-    globalThis.showPicture = picture;
     await page.close();
   }
 
