@@ -32,6 +32,9 @@ constexpr std::uint16_t kUsageF11 = 0x44;
 // Timers shorter than this are not kept by browsers once they nest (they
 // wait at least 4 ms); shorter waits yield through a message instead.
 constexpr double kShortestTimerMs = 4.0;
+// A show this many refreshes behind the estimate has stalled (a tab in the
+// background, a long frame): its frames start again from the estimate.
+constexpr platform::Ticks kResyncRefreshes = 4;
 // The wall clock of a page without sound moves machine time on this often.
 constexpr double kWallClockStepMs = 5.0;
 
@@ -67,7 +70,7 @@ class PageClock {
   // is the machine's clock, so it is moved on here.
   platform::Ticks Now() {
     if (machine_ == nullptr) return 0;
-    if (sound_) return std::max(audio_.EstimatedNow(), machine_->Now());
+    if (sound_) return audio_.EstimatedNow();
     const double elapsed_ms = emscripten_get_now() - wall_start_ms_;
     const auto target = wall_start_ticks_ + static_cast<platform::Ticks>(elapsed_ms * platform::kPitInputHz / 1000.0);
     if (target > machine_->Now()) machine_->AdvanceTo(target);
@@ -90,16 +93,28 @@ int g_wall_interval = 0;
 platform::Ticks g_last_release = 0;
 
 void WaitUntil(platform::Ticks target) {
-  // The estimate runs up to a block ahead of machine time, which moves on
-  // only at the next sound request: frames that ask for the same refresh
-  // leave at the refreshes after it, one each, not all at once.
-  if (g_clock != nullptr && g_clock->machine() != nullptr && target <= g_last_release) {
-    target = g_clock->machine()->NextRefreshAfter(g_last_release);
+  // Frames leave one per refresh of the estimated machine time: the machine
+  // asks for the refresh after its own time, which moves on in whole sound
+  // blocks and runs ahead of the estimate, so the refresh after the last
+  // one released is taken instead, unless the show fell behind by more
+  // than a few refreshes (a stall), when it starts again from the estimate.
+  if (g_clock != nullptr && g_clock->machine() != nullptr) {
+    const platform::Machine& machine = *g_clock->machine();
+    const platform::Ticks estimate = g_clock->Now();
+    const platform::Ticks refresh = platform::kPitInputHz / std::max<std::uint32_t>(machine.settings().fps, 1);
+    if (g_last_release != 0 && g_last_release + kResyncRefreshes * refresh > estimate) {
+      target = machine.NextRefreshAfter(g_last_release);
+    } else {
+      target = std::min(target, machine.NextRefreshAfter(estimate));
+    }
   }
   g_last_release = target;
   while (g_clock != nullptr && g_clock->machine() != nullptr && !g_clock->machine()->stop_requested()) {
     const platform::Ticks now = g_clock->Now();
-    if (now >= target) return;
+    if (now >= target) {
+      if (g_screen != nullptr) g_screen->NoteWaitEnd(emscripten_get_now());
+      return;
+    }
     const double ms = static_cast<double>(target - now) * 1000.0 / platform::kPitInputHz;
     // A timer for the bulk of the wait, messages for the last few ms, so
     // that frames leave within a millisecond of their time.
@@ -268,16 +283,23 @@ int RunInBrowser(platform::MachineSettings settings, const BrowserOptions& optio
 }
 
 std::string BrowserStatsJson() {
-  char text[512];
+  char text[640];
   const platform::Machine* machine = g_clock != nullptr ? g_clock->machine() : nullptr;
   if (machine == nullptr && !g_last_stats.empty()) return g_last_stats;
   const double seconds = machine != nullptr ? static_cast<double>(machine->Now()) / platform::kPitInputHz : 0;
   std::uint64_t frames = 0, late_frames = 0;
-  float median_gap = 0, max_gap = 0;
+  float median_gap = 0, max_gap = 0, median_work = 0, max_work = 0;
+  std::uint64_t slow_frames = 0;
   if (g_screen != nullptr) {
     const FrameCounters& counters = g_screen->counters();
     frames = counters.frames;
     median_gap = MedianOf(counters.gaps_ms);
+    median_work = MedianOf(counters.work_ms);
+    for (const float work : counters.work_ms) {
+      max_work = std::max(max_work, work);
+      // Work longer than a refresh: that frame cannot leave on time.
+      if (work > 1000.0f / platform::kRefreshHz) ++slow_frames;
+    }
     for (const float gap : counters.gaps_ms) {
       max_gap = std::max(max_gap, gap);
       // A gap of more than one and a half refreshes: a refresh without a
@@ -296,10 +318,11 @@ std::string BrowserStatsJson() {
   std::snprintf(text, sizeof text,
                 "{\"running\":%s,\"sound\":%s,\"audio_rate_hz\":%u,\"machine_seconds\":%.3f,"
                 "\"mode\":%d,\"frames\":%llu,\"median_gap_ms\":%.3f,\"max_gap_ms\":%.3f,\"long_gaps\":%llu,"
+                "\"median_frame_work_ms\":%.3f,\"max_frame_work_ms\":%.3f,\"slow_frames\":%llu,"
                 "\"audio_blocks\":%llu,\"late_blocks\":%llu,\"dry_blocks\":%llu}",
                 machine != nullptr ? "true" : "false", sound ? "true" : "false", rate, seconds,
                 g_screen != nullptr ? g_screen->mode() : -1, static_cast<unsigned long long>(frames), median_gap,
-                max_gap, static_cast<unsigned long long>(late_frames),
+                max_gap, static_cast<unsigned long long>(late_frames), median_work, max_work, static_cast<unsigned long long>(slow_frames),
                 static_cast<unsigned long long>(audio.callbacks), static_cast<unsigned long long>(audio.late_callbacks),
                 static_cast<unsigned long long>(audio.dry_callbacks));
   return text;

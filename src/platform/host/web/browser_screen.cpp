@@ -64,6 +64,9 @@ void BrowserScreen::OnFlip(const platform::ScanFrame& frame) {
   last_flip_ms_ = now_ms;
   ++counters_.frames;
   Present(frame);
+  if (wait_end_ms_ >= 0 && counters_.work_ms.size() < kMaxGaps) {
+    counters_.work_ms.push_back(static_cast<float>(emscripten_get_now() - wait_end_ms_));
+  }
 }
 
 void BrowserScreen::Present(const platform::ScanFrame& frame) {

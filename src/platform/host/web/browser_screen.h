@@ -22,6 +22,9 @@ struct FrameCounters {
   std::uint64_t frames = 0;
   // Wall time between consecutive flips shown, in milliseconds.
   std::vector<float> gaps_ms;
+  // Wall time from the end of a wait to the next flip shown: the program's
+  // drawing and the page's presenting of one frame.
+  std::vector<float> work_ms;
 };
 
 class BrowserScreen : public platform::DisplaySink {
@@ -33,6 +36,8 @@ class BrowserScreen : public platform::DisplaySink {
   void OnFlip(const platform::ScanFrame& frame) override;
 
   const FrameCounters& counters() const { return counters_; }
+  // The program leaves a wait now (the start of its next frame's work).
+  void NoteWaitEnd(double now_ms) { wait_end_ms_ = now_ms; }
   std::uint8_t mode() const { return mode_; }
 
  private:
@@ -44,6 +49,7 @@ class BrowserScreen : public platform::DisplaySink {
   std::vector<std::uint8_t> rgb_;
   std::vector<std::uint8_t> rgba_;
   double last_flip_ms_ = -1;
+  double wait_end_ms_ = -1;
   FrameCounters counters_;
 };
 
