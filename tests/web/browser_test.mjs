@@ -20,7 +20,8 @@ import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 
-const options = { chromium: "/usr/bin/chromium", seconds: 8, refreshes: "1,70,350,700" };
+// Refreshes from the first frame to 80 s into the show, several scenes in.
+const options = { chromium: "/usr/bin/chromium", seconds: 8, refreshes: "1,70,700,2800,5600" };
 for (let i = 2; i < process.argv.length; i += 2) {
   const name = process.argv[i].replace(/^--/, "");
   if (!(name in options) && !["site", "probe", "out"].includes(name)) {
