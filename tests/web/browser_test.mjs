@@ -162,6 +162,19 @@ try {
           ", then " + (later && later.seconds) + " s row " + (later && later.row) + ")");
     check(later && later.total_seconds > 0, "the song's length is known (" + (later && later.total_seconds) + " s)");
     check(later && later.stats && later.stats.sound, "the player's sound runs");
+    // The controls: next order, then pause holds the position.
+    await page.click("#next");
+    await sleep(300);
+    const jumped = await page.evaluate(() => window.prismPlay.status());
+    check(jumped && jumped.order === later.order + 1, "next order jumps on (order " + later.order + ", then " +
+          (jumped && jumped.order) + ")");
+    await page.click("#pause");
+    await sleep(300);
+    const paused = await page.evaluate(() => window.prismPlay.status());
+    await sleep(1500);
+    const still = await page.evaluate(() => window.prismPlay.status());
+    check(paused.paused && still.row === paused.row && still.order === paused.order,
+          "pause holds the position (row " + paused.row + ", then " + still.row + ")");
     console.log("player: " + JSON.stringify(later));
     check(errors.length === 0, "no error in the player page's console " + JSON.stringify(errors));
     await page.close();
