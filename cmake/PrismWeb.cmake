@@ -48,3 +48,16 @@ add_link_options(-fexceptions)
 
 # What emscripten's C++ library (libc++ 13) lacks of C++20 and the code uses.
 include_directories(SYSTEM BEFORE ${CMAKE_CURRENT_LIST_DIR}/web_compat)
+
+# The console font of the VGA's text mode: the desktop build reads it at run
+# time from Debian's console-setup package; the page has no such folder, so
+# the web build embeds the file at the same path in the in-memory file
+# system, where the same code finds it. Empty: no font (the page's text
+# screen then shows DOS's output instead).
+set(PRISM_WEB_CONSOLE_FONT "" CACHE FILEPATH "Console font file to embed at its own path in the web build")
+if(PRISM_WEB_CONSOLE_FONT)
+  if(NOT EXISTS ${PRISM_WEB_CONSOLE_FONT})
+    message(FATAL_ERROR "PRISM_WEB_CONSOLE_FONT: no such file: ${PRISM_WEB_CONSOLE_FONT}")
+  endif()
+  list(APPEND PRISM_WEB_LINK_OPTIONS "--embed-file=${PRISM_WEB_CONSOLE_FONT}@${PRISM_WEB_CONSOLE_FONT}")
+endif()
