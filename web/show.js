@@ -1,7 +1,8 @@
 // The show's page: starts the program on the start button (browsers start
 // sound only after a user action) or at once with ?autostart=1. Options:
 // ?raw=1 (screen lines unblended), ?fps=N, ?stats=1 (what the page measures),
-// ?probe=N,N (frame digests of a virtual-time run instead of the show).
+// ?probe=N,N (frame digests of a virtual-time run instead of the show),
+// ?cpu=1 or ?gpu=1 (lines blended on the CPU, or by WebGL even in software).
 "use strict";
 (function () {
   const params = new URLSearchParams(location.search);
@@ -66,6 +67,10 @@
       canvas: canvas,
       screenElement: screen,
       audioContext: audioContext,
+      // ?cpu=1: blend the lines on the CPU even where WebGL is there;
+      // ?gpu=1: by WebGL even where it runs in software.
+      crtOnCpu: params.get("cpu") === "1",
+      crtOnGpu: params.get("gpu") === "1",
       arguments: args,
       print: function (line) {
         console.log(line);

@@ -85,7 +85,14 @@ async function canvasSummary(page) {
   return page.evaluate(() => {
     const canvas = document.getElementById("canvas");
     if (canvas.hidden || canvas.width === 0) return null;
-    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    // Copied through a canvas of its own, whichever context (2D or WebGL)
+    // the page's canvas has.
+    const copy = document.createElement("canvas");
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext("2d");
+    context.drawImage(canvas, 0, 0);
+    const data = context.getImageData(0, 0, copy.width, copy.height).data;
     let lit = 0, r = 0, g = 0, b = 0;
     for (let i = 0; i < data.length; i += 4) {
       r += data[i]; g += data[i + 1]; b += data[i + 2];
@@ -129,6 +136,19 @@ try {
     await page.screenshot({ path: path.join(options.out, "show-end.png") });
     check(farewell.includes("ZAP!"), "Escape ends the show with ZAP! (" + JSON.stringify(farewell.slice(-40)) + ")");
     check(errors.length === 0, "no error in the show page's console " + JSON.stringify(errors));
+    await page.close();
+  }
+
+  // --- the shader's blending (WebGL; in software here, so not the default) ---
+  {
+    const { page, errors } = await openPage(base + "index.html?autostart=1&gpu=1");
+    await page.waitForFunction(() => window.prismShow.mode === 0x13, { timeout: 60000 });
+    await sleep(3000);
+    const picture = await canvasSummary(page);
+    await page.screenshot({ path: path.join(options.out, "show-webgl.png") });
+    check(picture && picture.lit > 0.05 && picture.mean[2] > 1.5 * picture.mean[0],
+          "the WebGL blending shows the first scene in blue too (" + JSON.stringify(picture) + ")");
+    check(errors.length === 0, "no error in the WebGL show page's console " + JSON.stringify(errors));
     await page.close();
   }
 

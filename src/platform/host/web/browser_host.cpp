@@ -288,13 +288,14 @@ std::string BrowserStatsJson() {
   if (machine == nullptr && !g_last_stats.empty()) return g_last_stats;
   const double seconds = machine != nullptr ? static_cast<double>(machine->Now()) / platform::kPitInputHz : 0;
   std::uint64_t frames = 0, late_frames = 0;
-  float median_gap = 0, max_gap = 0, median_work = 0, max_work = 0;
+  float median_gap = 0, max_gap = 0, median_work = 0, max_work = 0, median_present = 0;
   std::uint64_t slow_frames = 0;
   if (g_screen != nullptr) {
     const FrameCounters& counters = g_screen->counters();
     frames = counters.frames;
     median_gap = MedianOf(counters.gaps_ms);
     median_work = MedianOf(counters.work_ms);
+    median_present = MedianOf(counters.present_ms);
     for (const float work : counters.work_ms) {
       max_work = std::max(max_work, work);
       // Work longer than a refresh: that frame cannot leave on time.
@@ -318,11 +319,11 @@ std::string BrowserStatsJson() {
   std::snprintf(text, sizeof text,
                 "{\"running\":%s,\"sound\":%s,\"audio_rate_hz\":%u,\"machine_seconds\":%.3f,"
                 "\"mode\":%d,\"frames\":%llu,\"median_gap_ms\":%.3f,\"max_gap_ms\":%.3f,\"long_gaps\":%llu,"
-                "\"median_frame_work_ms\":%.3f,\"max_frame_work_ms\":%.3f,\"slow_frames\":%llu,"
+                "\"median_frame_work_ms\":%.3f,\"max_frame_work_ms\":%.3f,\"slow_frames\":%llu,\"median_present_ms\":%.3f,"
                 "\"audio_blocks\":%llu,\"late_blocks\":%llu,\"dry_blocks\":%llu}",
                 machine != nullptr ? "true" : "false", sound ? "true" : "false", rate, seconds,
                 g_screen != nullptr ? g_screen->mode() : -1, static_cast<unsigned long long>(frames), median_gap,
-                max_gap, static_cast<unsigned long long>(late_frames), median_work, max_work, static_cast<unsigned long long>(slow_frames),
+                max_gap, static_cast<unsigned long long>(late_frames), median_work, max_work, static_cast<unsigned long long>(slow_frames), median_present,
                 static_cast<unsigned long long>(audio.callbacks), static_cast<unsigned long long>(audio.late_callbacks),
                 static_cast<unsigned long long>(audio.dry_callbacks));
   return text;

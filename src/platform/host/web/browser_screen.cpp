@@ -10,10 +10,12 @@ namespace prism::host {
 
 namespace {
 
-// The blended picture has at most this many rows; a larger canvas is scaled
+// Blended on the CPU, the picture has at most this many rows; a larger canvas is scaled
 // up by the browser, which the eye cannot tell from blending at full size
 // and which keeps a full-screen frame within the refresh.
 constexpr int kMaxPictureHeight = 960;
+// On the GPU the picture is blended at the canvas's size up to this.
+constexpr int kMaxGpuPictureHeight = 2160;
 // Gaps are kept for the statistics up to about 20 minutes of frames.
 constexpr std::size_t kMaxGaps = 70 * 60 * 20;
 
@@ -47,6 +49,15 @@ EM_JS(void, PrismWebDraw, (const std::uint8_t* rgba, int width, int height), {
   if (Module.onFrame) Module.onFrame();
 });
 
+// The blend on the GPU (crt_shader.js); false when the page has no WebGL.
+EM_JS(int, PrismWebDrawCrt, (const std::uint8_t* indexed, const std::uint8_t* dac, int graphics, int raw, int width,
+                             int height), {
+  if (!Module.prismCrt) return 0;
+  const drawn = Module.prismCrt.draw(Module.canvas, indexed, dac, graphics !== 0, raw !== 0, width, height);
+  if (drawn && Module.onFrame) Module.onFrame();
+  return drawn ? 1 : 0;
+});
+
 EM_JS(void, PrismWebShowMode, (int mode), {
   if (Module.onModeSet) Module.onModeSet(mode);
 });
@@ -64,6 +75,9 @@ void BrowserScreen::OnFlip(const platform::ScanFrame& frame) {
   last_flip_ms_ = now_ms;
   ++counters_.frames;
   Present(frame);
+  if (counters_.present_ms.size() < kMaxGaps) {
+    counters_.present_ms.push_back(static_cast<float>(emscripten_get_now() - now_ms));
+  }
   if (wait_end_ms_ >= 0 && counters_.work_ms.size() < kMaxGaps) {
     counters_.work_ms.push_back(static_cast<float>(emscripten_get_now() - wait_end_ms_));
   }
@@ -73,6 +87,17 @@ void BrowserScreen::Present(const platform::ScanFrame& frame) {
   int area_width = 0, area_height = 0;
   PrismWebScreenArea(&area_width, &area_height);
   const Viewport view = FitFourByThree(area_width, area_height);
+  if (gpu_) {
+    // The GPU blends at the canvas's full size.
+    const int height = std::clamp(view.height, 1, kMaxGpuPictureHeight);
+    const int width = std::max(1, (height * 4 + 1) / 3);
+    PrismWebPlaceCanvas(view.x, view.y, view.width, view.height, width, height);
+    if (PrismWebDrawCrt(frame.indexed.data(), frame.dac.data(), frame.graphics ? 1 : 0, raw_lines_ ? 1 : 0, width,
+                        height) != 0) {
+      return;
+    }
+    gpu_ = false;
+  }
   int picture_height = std::clamp(view.height, 1, kMaxPictureHeight);
   int picture_width = std::max(1, (picture_height * 4 + 1) / 3);
   if (!blender_ || blender_->width() != picture_width || blender_->height() != picture_height) {

@@ -1,7 +1,8 @@
 #pragma once
 // The page's picture: each flip is blended as a CRT blends the colour-split
-// lines (the window's line blender) at the canvas's size and drawn into it;
-// the canvas keeps 4:3 at any page size. Mode changes tell the page which of
+// lines at the canvas's size, by a WebGL shader (crt_shader.js) from the
+// indexed frame and its DAC, or where the page has no WebGL by the window's
+// line blender; the canvas keeps 4:3 at any page size. Mode changes tell the page which of
 // its two screens to show: the canvas, or the text screen.
 //
 // The text screen: until the VGA scans out text mode, the page shows DOS's
@@ -25,6 +26,8 @@ struct FrameCounters {
   // Wall time from the end of a wait to the next flip shown: the program's
   // drawing and the page's presenting of one frame.
   std::vector<float> work_ms;
+  // Of that, the page's part: blending the lines and drawing the canvas.
+  std::vector<float> present_ms;
 };
 
 class BrowserScreen : public platform::DisplaySink {
@@ -44,6 +47,8 @@ class BrowserScreen : public platform::DisplaySink {
   void Present(const platform::ScanFrame& frame);
 
   bool raw_lines_;
+  // Until the page turns out to have no WebGL.
+  bool gpu_ = true;
   std::uint8_t mode_ = 0x03;
   std::unique_ptr<LineBlender> blender_;
   std::vector<std::uint8_t> rgb_;
