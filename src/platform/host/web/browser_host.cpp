@@ -126,7 +126,7 @@ void YieldOnce() {
   // An idle wait ends at the next interrupt, which comes with the next sound
   // request (or the next step of the wall clock): a short sleep is enough.
   if (g_clock != nullptr && !g_clock->sound()) g_clock->Now();
-  SleepInBrowser(1);
+  SleepInBrowser(kShortestTimerMs);
 }
 
 void SendKey(PcKey key, bool released) {
