@@ -4,7 +4,6 @@
 // constant-power pan law.
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 namespace prism::platform {
@@ -13,10 +12,11 @@ namespace prism::platform {
 // full scale is 511/512 and V12 = 0 is silence. The value is a float whose
 // exponent is e and whose top mantissa bits are m: V12 << 15 lands them in
 // place, and 111 << 23 is the exponent bias that makes 2^e / 2^16 of it.
-// Every such gain is exact in a float.
+// Every such gain is exact in a float. (The compiler's builtin, which
+// std::bit_cast is made of: the web build's C++ library has no bit_cast.)
 inline float VolumeGain(std::int32_t v12) {
   constexpr std::int32_t kBias = 111 << 23;
-  const float gain = std::bit_cast<float>((v12 << 15) + kBias);
+  const float gain = __builtin_bit_cast(float, (v12 << 15) + kBias);
   return v12 == 0 ? 0.0f : gain;
 }
 

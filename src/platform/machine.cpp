@@ -188,6 +188,10 @@ void Machine::Idle() {
     return;
   }
   if (MachineLock::HeldByThisThread()) return;
+  if (settings_.host_yield) {
+    settings_.host_yield();
+    return;
+  }
   std::unique_lock wait(wait_mutex_);
   wait_cv_.wait_for(wait, std::chrono::milliseconds(50),
                     [&] { return interrupts_handled() != before || stop_requested(); });
@@ -195,6 +199,10 @@ void Machine::Idle() {
 
 void Machine::WaitForTime(Ticks t) {
   if (MachineLock::HeldByThisThread()) return;
+  if (settings_.host_wait_until) {
+    settings_.host_wait_until(t);
+    return;
+  }
   std::unique_lock wait(wait_mutex_);
   if (settings_.clock != ClockKind::kAudio) {
     while (Now() < t && !stop_requested()) wait_cv_.wait_for(wait, std::chrono::milliseconds(20));

@@ -73,6 +73,14 @@ struct MachineSettings {
   // holds nothing, as the original does.
   Ticks opening_text_hold = 0;
   Ticks closing_text_hold = 0;
+  // A host whose one thread is the program's too (a browser page) cannot
+  // block in a real-time wait, since the sound and the events that move
+  // time on need that thread. It lends the thread out here instead:
+  // host_wait_until returns once the host holds machine time to have
+  // reached t, or a stop was asked for; host_yield returns after the host
+  // had one turn. Unset, the waits block until other threads move time.
+  std::function<void(Ticks)> host_wait_until;
+  std::function<void()> host_yield;
 };
 
 class Machine {
