@@ -144,7 +144,7 @@ void Gf1::RenderFrames(std::uint32_t frames) {
   // The GF1 services voices only while it runs with its DAC on; the line
   // output switch of 2x0 mutes the card without stopping it.
   if (Running()) {
-    std::array<float, 2 * kBlockFrames> unheard;
+    std::array<float, 2 * kBlockFrames> unheard{};
     for (int number = 0; number < active_voices_; ++number) {
       float* sum = ((heard_voices_ >> number) & 1) != 0 ? mix.data() : unheard.data();
       MixVoice(voices_[number], dram_.get(), frame_count_, frames, sum);

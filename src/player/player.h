@@ -42,7 +42,7 @@ void SetSpeedZeroStops(std::uint8_t flag);
 // the exact rate tempo x 2 / 5 ticks a second at the timer's true rate, as
 // other players time every format, instead of the tempo rule's whole number
 // of ticks a second (tempo 97: 38 under the S3M rule, 39 under the other,
-// against 38.8).
+// against 38.8). Tempos below 3 then tick too (tempo 2: 0.8 a second).
 void SetExactTempo(std::uint8_t flag);
 std::uint8_t ExactTempo();
 // For the MOD and XM loaders: every command F becomes set-speed.

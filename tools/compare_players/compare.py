@@ -174,7 +174,8 @@ def main():
     print("| package | file | rows P/O/X | P = O | P = X | O = X | first difference (P) | first to last row s P/O/X |"
           + envelope_header)
     print("|---|---|---|---|---|---|---|---|" + ("---|---|" if args.envelopes else ""))
-    totals = {"files": 0, "po": 0, "px": 0, "ox": 0, "p_fail": 0, "po_len": 0, "px_len": 0}
+    totals = {"files": 0, "po": 0, "px": 0, "ox": 0, "p_fail": 0, "po_len": 0, "px_len": 0, "po_same": 0,
+              "px_same": 0}
     details = []
     for package, path in files:
         totals["files"] += 1
@@ -201,6 +202,8 @@ def main():
         # ends the first row's countdown (speed ticks in), the libraries at 0.
         span = lambda r: r[-1][0] - r[0][0]
         same_length = lambda a, b: bool(a) and bool(b) and abs(span(a) - span(b)) <= 0.1
+        totals["po_same"] += po == "yes"
+        totals["px_same"] += px == "yes"
         totals["po_len"] += po == "yes" and same_length(pr, orr)
         totals["px_len"] += px == "yes" and same_length(pr, xr)
         envelope_cells = ""
@@ -218,8 +221,8 @@ def main():
     print(f"{totals['files']} files: prismplay = libopenmpt on {totals['po']}, prismplay = libxmp on {totals['px']}, "
           f"libopenmpt = libxmp on {totals['ox']} (counting agreement by pattern), "
           f"prismplay load failures {totals['p_fail']}")
-    print(f"first to last row within 0.1 s, of the files whose rows agree: {totals['po_len']} of {totals['po']} with "
-          f"libopenmpt, {totals['px_len']} of {totals['px']} with libxmp "
+    print(f"first to last row within 0.1 s, of the files whose rows agree: {totals['po_len']} of {totals['po_same']} "
+          f"with libopenmpt, {totals['px_len']} of {totals['px_same']} with libxmp "
           f"(prismplay options: {' '.join(args.prismplay_option) or 'none'})")
     if args.details:
         pathlib.Path(args.details).write_text("".join(details))
