@@ -53,18 +53,20 @@ inline void Store4(std::uint8_t* out, std::uint32_t value) {
 }
 
 // The four source bytes of a step (distances 0, 4, 8, 12) from two 8-byte
-// loads. Read byte by byte, the compiler widens the loops that use them into
-// vector shuffles through the stack that cost more than the table lookups.
+// loads, both inside the step's 13 bytes, since a line's last step ends its
+// source run. Read byte by byte, the compiler widens the loops that use them
+// into vector shuffles through the stack that cost more than the lookups.
 inline std::array<std::uint32_t, 4> StepLevels(const std::uint8_t* in) {
   std::uint64_t near, far;
   std::memcpy(&near, in, sizeof near);
-  std::memcpy(&far, in + 8, sizeof far);
+  std::memcpy(&far, in + 5, sizeof far);
   if constexpr (std::endian::native == std::endian::big) {
     near = __builtin_bswap64(near);
     far = __builtin_bswap64(far);
   }
+  // far holds bytes 5 to 12: byte 8 is its fourth, byte 12 its last.
   return {static_cast<std::uint32_t>(near & 0xFF), static_cast<std::uint32_t>((near >> 32) & 0xFF),
-          static_cast<std::uint32_t>(far & 0xFF), static_cast<std::uint32_t>((far >> 32) & 0xFF)};
+          static_cast<std::uint32_t>((far >> 24) & 0xFF), static_cast<std::uint32_t>(far >> 56)};
 }
 
 inline std::uint32_t Pack4(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {

@@ -30,62 +30,38 @@ inline std::int32_t SampleAt(const std::uint8_t* memory, std::uint32_t address) 
 // Frames the voice loop works on at a time.
 constexpr std::uint32_t kChunkFrames = 256;
 
-// What the interpolation needs of each frame: the addressed sample and the
-// next one in memory (whatever the loop: the byte stored just after a loop
-// end is heard), as they lie there, and the address with its 9-bit fraction.
-// The walk only loads and stores; taking the samples apart, the rise and the
-// weight are left to the mix, which works on many frames at once.
+// What the interpolation needs of each frame: the addressed sample, the rise
+// to the next sample in memory (whatever the loop: the byte stored just
+// after a loop end is heard) and the 9-bit fraction between them.
 struct SamplePoints {
-  // 8-bit voices: the two bytes, the first in bits 0-7; 16-bit voices: the
-  // two words, the first in bits 0-15.
-  std::array<std::uint32_t, kChunkFrames> pair;
-  std::array<std::uint32_t, kChunkFrames> position;
+  std::array<std::int32_t, kChunkFrames> low;
+  std::array<std::int32_t, kChunkFrames> rise;
+  std::array<std::int32_t, kChunkFrames> fraction;
 };
 
 template <bool kWide>
-inline std::uint32_t SamplePair(const std::uint8_t* memory, std::uint32_t address) {
-  constexpr std::uint32_t kLastInBlock = kWide ? 0x1FFFFu : kSampleAddressMask;
-  // Both with one load, unless the second lies across the end of memory (or,
-  // for words, of the half bank), where the card's addressing wraps.
-  if (std::endian::native == std::endian::little && (address & kLastInBlock) != kLastInBlock) {
-    if constexpr (kWide) {
+inline void Fetch(const std::uint8_t* memory, std::uint32_t position, SamplePoints& points, std::uint32_t i) {
+  const std::uint32_t address = position >> kAddressFractionBits;
+  std::int32_t s0, s1;
+  if constexpr (kWide && std::endian::native == std::endian::little) {
+    // Both words with one load, unless the partner lies across the end of
+    // the half bank, where the card's addressing wraps to the bank's start.
+    if ((address & 0x1FFFFu) != 0x1FFFFu) {
       std::uint32_t pair;
       std::memcpy(&pair, memory + WideSampleByteAddress(address), sizeof pair);
-      return pair;
+      s0 = static_cast<std::int16_t>(pair & 0xFFFFu);
+      s1 = static_cast<std::int32_t>(pair) >> 16;
     } else {
-      std::uint16_t pair;
-      std::memcpy(&pair, memory + (address & kSampleAddressMask), sizeof pair);
-      return pair;
+      s0 = SampleAt<kWide>(memory, address);
+      s1 = SampleAt<kWide>(memory, address + 1);
     }
-  }
-  constexpr int kBits = kWide ? 16 : 8;
-  constexpr std::uint32_t kMask = (1u << kBits) - 1;
-  const auto first = static_cast<std::uint32_t>(SampleAt<kWide>(memory, address)) & kMask;
-  const auto second = static_cast<std::uint32_t>(SampleAt<kWide>(memory, address + 1)) & kMask;
-  return first | (second << kBits);
-}
-
-template <bool kWide>
-inline void Fetch(const std::uint8_t* memory, std::uint32_t position, SamplePoints& points, std::uint32_t i) {
-  points.pair[i] = SamplePair<kWide>(memory, position >> kAddressFractionBits);
-  points.position[i] = position;
-}
-
-// The interpolated sample of frame i, in the units of its samples.
-template <bool kWide>
-inline float Interpolated(const SamplePoints& points, std::uint32_t i) {
-  constexpr float kPerFraction = 1.0f / (1 << kAddressFractionBits);
-  const std::uint32_t pair = points.pair[i];
-  std::int32_t s0, s1;
-  if constexpr (kWide) {
-    s0 = static_cast<std::int16_t>(pair & 0xFFFFu);
-    s1 = static_cast<std::int16_t>(pair >> 16);
   } else {
-    s0 = static_cast<std::int8_t>(pair & 0xFFu);
-    s1 = static_cast<std::int8_t>((pair >> 8) & 0xFFu);
+    s0 = SampleAt<kWide>(memory, address);
+    s1 = SampleAt<kWide>(memory, address + 1);
   }
-  const float weight = static_cast<float>(static_cast<std::int32_t>(points.position[i] & kFractionMask)) * kPerFraction;
-  return static_cast<float>(s0) + static_cast<float>(s1 - s0) * weight;
+  points.low[i] = s0;
+  points.rise[i] = s1 - s0;
+  points.fraction[i] = static_cast<std::int32_t>(position & kFractionMask);
 }
 
 // What a boundary or a ramp limit changes. Passed and returned by value, so
@@ -298,7 +274,9 @@ void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_f
     // Nothing moves: the voice holds its sample at its volume.
     SamplePoints held;
     Fetch<kWide>(memory, voice.position_fx9, held, 0);
-    const float sample = Interpolated<kWide>(held, 0) * VolumeGain(voice.volume & 0xFFF);
+    const float weight = static_cast<float>(held.fraction[0]) / (1 << kAddressFractionBits);
+    const float sample = (static_cast<float>(held.low[0]) + static_cast<float>(held.rise[0]) * weight) *
+                         VolumeGain(voice.volume & 0xFFF);
     const float left = sample * pan_left;
     const float right = sample * pan_right;
     if (left == 0.0f && right == 0.0f) return;
@@ -321,8 +299,11 @@ void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_f
   // so the compiler vectorises it. Each frame's arithmetic is the same
   // whether it runs in a vector or alone, so the output does not depend on
   // how.
+  constexpr float kPerFraction = 1.0f / (1 << kAddressFractionBits);
   for (std::uint32_t i = 0; i < frames; ++i) {
-    const float scaled = Interpolated<kWide>(points, i) * VolumeGain(volumes[i]);
+    const float weight = static_cast<float>(points.fraction[i]) * kPerFraction;
+    const float sample = static_cast<float>(points.low[i]) + static_cast<float>(points.rise[i]) * weight;
+    const float scaled = sample * VolumeGain(volumes[i]);
     mix[2 * i] += scaled * pan_left;
     mix[2 * i + 1] += scaled * pan_right;
   }
