@@ -60,7 +60,8 @@ int RunPrism(const std::vector<std::string>& args) {
     return 2;
   }
   const platform::MachineSettings settings = SettingsFrom(options, *folder);
-  const auto show = [] { sequence::DemoMain(); };
+  const int first_scene = static_cast<int>(options.scene);
+  const auto show = [first_scene] { sequence::DemoMain(first_scene); };
 
   if (options.dump_tables_dir) {
     // The precalculation alone, in a machine of its own: no host is needed.
