@@ -1,5 +1,7 @@
 #include "platform/host/sdl/speaker_output.h"
 
+#include <algorithm>
+
 namespace prism::host {
 
 namespace {
@@ -67,6 +69,11 @@ bool SpeakerOutput::SilentFor(std::chrono::milliseconds span) const {
 
 void SpeakerOutput::Fill(std::int16_t* out, std::size_t frame_count) {
   last_callback_ns_.store(SteadyNowNs());
+  if (paused_.load()) {
+    // What is queued waits for the resume.
+    std::fill(out, out + frame_count * 2, std::int16_t{0});
+    return;
+  }
   if (machine_ != nullptr && !detached_.load()) {
     const platform::Ticks from = machine_->Now();
     const platform::Ticks to = pacer_.Advance(frame_count);
