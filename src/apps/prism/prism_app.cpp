@@ -9,6 +9,7 @@
 #include "apps/prism/private_directory.h"
 #include "platform/host/console_font.h"
 #include "platform/host/hosts.h"
+#include "platform/gf1_ultrasnd.h"
 #include "platform/machine.h"
 #include "sequence/demo_main.h"
 
@@ -30,6 +31,11 @@ platform::MachineSettings SettingsFrom(const PrismOptions& options, const Privat
     settings.ultrasnd = options.ultrasnd;
   } else if (const char* host = std::getenv("ULTRASND")) {
     settings.ultrasnd = std::string(host);
+  }
+  // The machine goes without a card when ULTRASND names none; say so once.
+  const std::string ultrasnd = settings.ultrasnd.value_or(std::string(platform::kDefaultUltrasnd));
+  if (!platform::ParseUltrasnd(ultrasnd)) {
+    std::cerr << "prism: ULTRASND=" << ultrasnd << " names no valid sound card; the show plays silent\n";
   }
   settings.dos_directory = folder.path();
   settings.fps = options.fps;

@@ -1,5 +1,7 @@
 #include "platform/host/sdl/speaker_output.h"
 
+#include "platform/host/sdl/quiet_sound_library.h"
+
 #include <algorithm>
 
 namespace prism::host {
@@ -23,6 +25,7 @@ constexpr std::size_t kLimitFrames = 8192;
 SpeakerOutput::SpeakerOutput() : pacer_(kHostAudioRateHz), buffer_(kCushionFrames, kLimitFrames) {}
 
 bool SpeakerOutput::Open() {
+  QuietSoundLibrary();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   subsystem_ = true;
   SDL_AudioSpec wanted{};

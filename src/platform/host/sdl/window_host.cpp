@@ -223,12 +223,15 @@ class EventLoop {
 }  // namespace
 
 bool DisplayAvailable() {
+  // Without a display named, probing for one only makes the display
+  // libraries complain on standard error.
+  const bool requested = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!requested && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   // Without a real display SDL falls back to drivers that draw into memory;
   // nobody would see that window. Asked for by name, they are taken.
   const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
-  const bool requested = std::getenv("SDL_VIDEODRIVER") != nullptr;
   SDL_Quit();
   return requested || (driver != "offscreen" && driver != "dummy");
 }
