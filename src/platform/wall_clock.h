@@ -17,11 +17,14 @@ class WallClock {
   ~WallClock();
   WallClock(const WallClock&) = delete;
   WallClock& operator=(const WallClock&) = delete;
+  // While paused, machine time stands still; it goes on from there after.
+  void SetPaused(bool paused) { paused_.store(paused); }
 
  private:
   void Run();
   Machine& machine_;
   std::atomic<bool> running_{true};
+  std::atomic<bool> paused_{false};
   std::thread thread_;
 };
 

@@ -35,6 +35,18 @@ using namespace runtime;
 
 namespace {
 
+// The scenes in their order, with the order position of the music at which
+// each begins (where the one before it stops).
+struct SceneStart {
+  void (*run)();
+  std::uint16_t first_order;
+};
+constexpr SceneStart kScenes[kSceneCount] = {
+    {scenes::MappedObjectsScene, 0}, {scenes::RippleReliefScene, 2}, {scenes::InterferenceScene, 4},
+    {scenes::TunnelScene, 6},        {scenes::BumpZoomScene, 7},     {scenes::PetalScene, 9},
+    {scenes::GlowBallScene, 10},
+};
+
 [[noreturn]] void XmsError() {
   platform::DosWriteText("XMS error\r\n");
   platform::EndProgram(0);
@@ -42,7 +54,7 @@ namespace {
 
 }  // namespace
 
-void DemoMain() {
+void DemoMain(int first_scene) {
   // 1. The subsystems.
   geometry::BuildTrigTables();
   display::InitDisplayPages();
@@ -110,13 +122,9 @@ void DemoMain() {
 
   // 15. Each scene runs until it decides to end; none of them returns
   // through here when Escape is pressed.
-  scenes::MappedObjectsScene();
-  scenes::RippleReliefScene();
-  scenes::InterferenceScene();
-  scenes::TunnelScene();
-  scenes::BumpZoomScene();
-  scenes::PetalScene();
-  scenes::GlowBallScene();
+  const int first = first_scene < 1 || first_scene > kSceneCount ? 1 : first_scene;
+  if (first > 1) player::JumpToOrder(kScenes[first - 1].first_order);
+  for (int scene = first; scene <= kSceneCount; ++scene) kScenes[scene - 1].run();
 
   // 16.
   DemoExit();

@@ -14,7 +14,7 @@ TEST(PrismOptions, DefaultsAndEveryOption) {
   EXPECT_FALSE(none.options->record_file);
 
   auto all = ParsePrismOptions({"--record", "out.mp4", "--fps", "0", "--raw-lines", "--xms-kb", "1023",
-                                "--ultrasnd", "240,3,3,5,5", "--dump-tables", "t", "--force"});
+                                "--ultrasnd", "240,3,3,5,5", "--dump-tables", "t", "--force", "--stats", "--scene", "7"});
   ASSERT_TRUE(all.options) << all.error;
   EXPECT_EQ(*all.options->record_file, "out.mp4");
   EXPECT_EQ(all.options->fps, 0u);
@@ -23,6 +23,9 @@ TEST(PrismOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(*all.options->ultrasnd, "240,3,3,5,5");
   EXPECT_EQ(*all.options->dump_tables_dir, "t");
   EXPECT_TRUE(all.options->force);
+  EXPECT_TRUE(all.options->stats);
+  EXPECT_EQ(all.options->scene, 7u);
+  EXPECT_EQ(none.options->scene, 1u);
   EXPECT_FALSE(none.options->force);
 }
 
@@ -46,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrismBadOptions,
                                            BadCase{{"--fps", "fast"}, "whole number"},
                                            BadCase{{"--fps", "-1"}, "whole number"},
                                            BadCase{{"--xms-kb", "70000"}, "0 to 65535"},
+                                           BadCase{{"--scene", "0"}, "1 to 7"},
+                                           BadCase{{"--scene", "8"}, "1 to 7"},
                                            BadCase{{"--record", "a.mkv", "--frames", "d"}, "exclude"}),
                          [](const auto& info) {
                            std::string words;
@@ -56,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrismBadOptions,
 TEST(PrismOptions, HelpListsEveryOption) {
   const std::string usage = PrismUsage();
   for (const char* option : {"--record", "--frames", "--fps", "--raw-lines", "--dump-tables", "--xms-kb",
-                             "--ultrasnd", "--force", "--help", "--version"}) {
+                             "--ultrasnd", "--force", "--stats", "--scene", "--help", "--version", "Pause", "F12"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -54,6 +54,24 @@ TEST_F(PrismAppTest, DumpTablesWritesEveryTableWithAView) {
   EXPECT_EQ(fs::file_size(folder_ / "tables" / "PlasmaTexture.bin"), 65534u);
 }
 
+// An ULTRASND that names no card: one line says so, and that the show
+// plays silent; a valid one says nothing.
+TEST_F(PrismAppTest, AnUltrasndWithoutACardIsOneLineOfWarning) {
+  for (const char* value : {"0", "220,1,1,11,7"}) {
+    SCOPED_TRACE(value);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunPrism({"--ultrasnd", value, "--dump-tables", (folder_ / "tables").string()}), 0);
+    ::testing::internal::GetCapturedStdout();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    if (std::string(value) == "0") {
+      EXPECT_EQ(errors, "prism: ULTRASND=0 names no valid sound card; the show plays silent\n");
+    } else {
+      EXPECT_EQ(errors, "");
+    }
+  }
+}
+
 TEST_F(PrismAppTest, HelpAndBadOptions) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(RunPrism({"--help"}), 0);

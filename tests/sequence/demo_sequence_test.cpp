@@ -6,6 +6,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "player/player.h"
 #include "runtime/abort_check.h"
 #include "runtime/demo_exit.h"
 #include "sequence/demo_main.h"
@@ -33,8 +34,12 @@ struct Observer : platform::DisplaySink {
   int flips = 0;
 
   std::vector<std::uint64_t> per_flip;
-  bool WantsFlips() const override { return hash_frames; }
+  // The music's order position at each flip, when asked for.
+  bool note_orders = false;
+  std::vector<std::uint16_t> orders;
+  bool WantsFlips() const override { return hash_frames || note_orders; }
   void OnFlip(const platform::ScanFrame& frame) override {
+    if (note_orders) orders.push_back(player::GetOrder());
     ++flips;
     per_flip.push_back(frame_hash);
     for (std::uint8_t byte : frame.indexed) frame_hash = (frame_hash ^ byte) * 0x100000001B3ull;
@@ -50,12 +55,12 @@ struct Observer : platform::DisplaySink {
 
 class DemoSequenceTest : public MachineTest {
  protected:
-  int Run(platform::MachineSettings settings, Observer& observer) {
+  int Run(platform::MachineSettings settings, Observer& observer, int first_scene = 1) {
     settings.console = [&observer](std::string_view text) { observer.events.emplace_back(text); };
     Reboot(settings);
     TheMachine().SetDisplaySink(&observer);
     bios_vector_ = platform::DosGetVector(kKeyboardVector);
-    const int code = platform::RunProgram([] { sequence::DemoMain(); });
+    const int code = platform::RunProgram([first_scene] { sequence::DemoMain(first_scene); });
     TheMachine().SetDisplaySink(nullptr);
     return code;
   }
@@ -108,6 +113,24 @@ TEST_F(DemoSequenceTest, WholeShowRunsInOrderAndAgainAlike) {
   }
   EXPECT_EQ(HashAudio(TheMachine().Audio().Take()), audio);
   EXPECT_EQ(TheMachine().Now(), show_length);
+}
+
+// --scene 7: start-up and the opening set-up as usual, then the music jumps
+// to the glowing balls' first order and the show runs from there to its end.
+TEST_F(DemoSequenceTest, AShowFromTheLastSceneStartsAtItsOrderAndEndsAlike) {
+  Observer observer;
+  observer.note_orders = true;
+  EXPECT_EQ(Run(DefaultSettings(), observer, 7), 0);
+  ASSERT_GT(observer.orders.size(), 10u);
+  // The opening set-up's flips come before the music starts; after the
+  // jump no earlier order is heard.
+  EXPECT_GE(observer.orders[observer.orders.size() / 2], 10);
+  EXPECT_EQ(observer.orders.back(), 13);
+  // Orders 10 to 12 and a little of the last.
+  const platform::Ticks length = TheMachine().Now();
+  EXPECT_GT(length, platform::Ticks{platform::kPitInputHz} * 19);
+  EXPECT_LT(length, platform::Ticks{platform::kPitInputHz} * 23);
+  EXPECT_EQ(platform::TheMachine().ConsoleTranscript(), "\nCalculating:\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0\u25A0ZAP!\n");
 }
 
 struct XmsCase {

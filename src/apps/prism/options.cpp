@@ -27,6 +27,8 @@ std::string PrismUsage() {
          "                    keeps 70 frames a second and holds each picture longer\n"
          "  --stats           at the end, print how evenly the window showed its\n"
          "                    frames (gaps between frames, late frames, underruns)\n"
+         "  --scene N         start at scene N (1 to 7): start-up as usual, then the\n"
+         "                    music jumps to the scene's first order\n"
          "  --raw-lines       show the screen lines as they are, not blended as a\n"
          "                    CRT blends them\n"
          "  --force           replace existing output files (without it, prism\n"
@@ -41,6 +43,10 @@ std::string PrismUsage() {
          "\n"
          "  --help            show this text\n"
          "  --version         print the version\n"
+         "\n"
+         "Keys in the window: Escape ends the show; P or Pause pauses and resumes;\n"
+         "F12 saves the picture on screen as prism-shot-NNNN.png in the working\n"
+         "folder; F11 or Alt+Enter toggles full screen.\n"
          "\n"
          "Without a display and without --record, prism records to prism-show.mkv.\n";
 }
@@ -71,12 +77,15 @@ ParseResult ParsePrismOptions(const std::vector<std::string>& args) {
       if (arg == "--frames") options.frames_dir = text;
       if (arg == "--dump-tables") options.dump_tables_dir = text;
       if (arg == "--ultrasnd") options.ultrasnd = text;
-    } else if (arg == "--fps" || arg == "--xms-kb") {
+    } else if (arg == "--fps" || arg == "--xms-kb" || arg == "--scene") {
       std::uint32_t number = 0;
       if (!value(text) || !ParseNumber(text, number)) return {std::nullopt, arg + " needs a whole number"};
       if (arg == "--fps") {
         if (number > 1000) return {std::nullopt, "--fps must be 0 to 1000"};
         options.fps = number;
+      } else if (arg == "--scene") {
+        if (number < 1 || number > 7) return {std::nullopt, "--scene must be 1 to 7"};
+        options.scene = number;
       } else {
         if (number > 65535) return {std::nullopt, "--xms-kb must be 0 to 65535"};
         options.xms_kb = number;

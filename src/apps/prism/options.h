@@ -18,7 +18,8 @@ struct PrismOptions {
   std::uint32_t fps = 70;
   bool raw_lines = false;
   bool force = false;
-  bool stats = false;  // --stats: the window's frame gaps at the end  // --force: outputs may replace existing files
+  bool stats = false;
+  std::uint32_t scene = 1;  // --scene N: the show starts at scene N (1 to 7)  // --stats: the window's frame gaps at the end  // --force: outputs may replace existing files
   std::uint32_t xms_kb = 16 * 1024;
   std::optional<std::string> ultrasnd;
 };

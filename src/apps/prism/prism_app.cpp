@@ -10,6 +10,7 @@
 #include "apps/version.h"
 #include "platform/host/console_font.h"
 #include "platform/host/hosts.h"
+#include "platform/gf1_ultrasnd.h"
 #include "platform/machine.h"
 #include "sequence/demo_main.h"
 
@@ -31,6 +32,11 @@ platform::MachineSettings SettingsFrom(const PrismOptions& options, const Privat
     settings.ultrasnd = options.ultrasnd;
   } else if (const char* host = std::getenv("ULTRASND")) {
     settings.ultrasnd = std::string(host);
+  }
+  // The machine goes without a card when ULTRASND names none; say so once.
+  const std::string ultrasnd = settings.ultrasnd.value_or(std::string(platform::kDefaultUltrasnd));
+  if (!platform::ParseUltrasnd(ultrasnd)) {
+    std::cerr << "prism: ULTRASND=" << ultrasnd << " names no valid sound card; the show plays silent\n";
   }
   settings.dos_directory = folder.path();
   settings.fps = options.fps;
@@ -65,7 +71,8 @@ int RunPrism(const std::vector<std::string>& args) {
     return 2;
   }
   const platform::MachineSettings settings = SettingsFrom(options, *folder);
-  const auto show = [] { sequence::DemoMain(); };
+  const int first_scene = static_cast<int>(options.scene);
+  const auto show = [first_scene] { sequence::DemoMain(first_scene); };
 
   if (options.dump_tables_dir) {
     // The precalculation alone, in a machine of its own: no host is needed.

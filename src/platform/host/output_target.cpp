@@ -58,7 +58,11 @@ std::optional<std::string> CheckOutputTarget(const fs::path& target, const Outpu
 
 std::optional<PendingOutput> PendingOutput::Begin(const fs::path& target, bool replace, std::string& error) {
   const std::string extension = target.extension().string();
-  std::string pattern = (FolderOf(target) / ("." + target.stem().string() + ".partial-XXXXXX" + extension)).string();
+  std::string name = ".";
+  name += target.stem().string();
+  name += ".partial-XXXXXX";
+  name += extension;
+  std::string pattern = (FolderOf(target) / name).string();
   const int fd = ::mkstemps(pattern.data(), static_cast<int>(extension.size()));
   if (fd < 0) {
     error = "cannot write beside " + target.string() + ": " + Reason(errno);

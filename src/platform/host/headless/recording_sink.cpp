@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/host/headless/png_file.h"
+#include "platform/host/png_file.h"
 #include "platform/host/stop_signals.h"
 #include "platform/host/line_blender.h"
 #include "platform/keyboard_ports.h"

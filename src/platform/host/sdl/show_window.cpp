@@ -1,7 +1,9 @@
 #include "platform/host/sdl/show_window.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "platform/host/png_file.h"
 #include "platform/types.h"
 
 namespace prism::host {
@@ -116,6 +118,24 @@ void ShowWindow::Present(const platform::ScanFrame& frame) {
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   }
   SDL_RenderPresent(renderer_);
+}
+
+}  // namespace prism::host
+
+namespace prism::host {
+
+bool ShowWindow::SavePicture(const platform::ScanFrame& frame, const std::filesystem::path& path, std::string& error) {
+  // Before the first present, the recorder's size.
+  const int width = blender_ ? blender_->width() : 1280;
+  const int height = blender_ ? blender_->height() : 960;
+  LineBlender blender(width, height, raw_lines_);
+  std::vector<std::uint8_t> rgb(blender.PictureBytes());
+  blender.Blend(frame, rgb.data(), static_cast<std::size_t>(width) * 3);
+  if (!WritePng(path, rgb.data(), width, height, static_cast<std::size_t>(width) * 3)) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace prism::host

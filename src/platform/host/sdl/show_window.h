@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ class ShowWindow {
 
   void ToggleFullScreen();
   void Present(const platform::ScanFrame& frame);
+  // Writes frame as it is blended on screen (at the size it is shown, up
+  // to the blend limit) to a PNG file. False, and error set, on failure.
+  bool SavePicture(const platform::ScanFrame& frame, const std::filesystem::path& path, std::string& error);
 
  private:
   bool PrepareTexture(const Viewport& viewport);

@@ -1,5 +1,9 @@
 #include "platform/host/sdl/speaker_output.h"
 
+#include "platform/host/sdl/quiet_sound_library.h"
+
+#include <algorithm>
+
 namespace prism::host {
 
 namespace {
@@ -21,6 +25,7 @@ constexpr std::size_t kLimitFrames = 8192;
 SpeakerOutput::SpeakerOutput() : pacer_(kHostAudioRateHz), buffer_(kCushionFrames, kLimitFrames) {}
 
 bool SpeakerOutput::Open() {
+  QuietSoundLibrary();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   subsystem_ = true;
   SDL_AudioSpec wanted{};
@@ -67,6 +72,11 @@ bool SpeakerOutput::SilentFor(std::chrono::milliseconds span) const {
 
 void SpeakerOutput::Fill(std::int16_t* out, std::size_t frame_count) {
   last_callback_ns_.store(SteadyNowNs());
+  if (paused_.load()) {
+    // What is queued waits for the resume.
+    std::fill(out, out + frame_count * 2, std::int16_t{0});
+    return;
+  }
   if (machine_ != nullptr && !detached_.load()) {
     const platform::Ticks from = machine_->Now();
     const platform::Ticks to = pacer_.Advance(frame_count);

@@ -39,6 +39,8 @@ class SpeakerOutput {
   // From now on the device no longer drives the machine (another clock
   // does); it plays what is queued, then silence.
   void Detach() { detached_.store(true); }
+  // While paused, the device plays silence and machine time stands still.
+  void SetPaused(bool paused) { paused_.store(paused); }
   // Requests that found too little sound queued.
   std::uint64_t underruns() const { return underruns_.load(); }
 
@@ -50,6 +52,7 @@ class SpeakerOutput {
   bool subsystem_ = false;
   platform::Machine* machine_ = nullptr;
   std::atomic<bool> detached_{false};
+  std::atomic<bool> paused_{false};
   std::atomic<std::uint64_t> underruns_{0};
   // When the device last asked for sound (steady clock, nanoseconds).
   std::atomic<std::int64_t> last_callback_ns_{0};

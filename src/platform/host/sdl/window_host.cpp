@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/host/hosts.h"
+#include "platform/host/output_target.h"
 #include "platform/host/present_stats.h"
 #include "platform/host/scan_codes.h"
 #include "platform/host/stop_signals.h"
@@ -67,8 +68,12 @@ void SendKey(PcKey key, bool released) {
 class EventLoop {
  public:
   EventLoop(WindowSink& sink, ShowWindow& window, const std::atomic<bool>& program_done,
-            std::function<void()> watch_clock)
-      : sink_(sink), window_(window), program_done_(program_done), watch_clock_(std::move(watch_clock)) {}
+            std::function<void()> watch_clock, std::function<void(bool)> set_paused)
+      : sink_(sink),
+        window_(window),
+        program_done_(program_done),
+        watch_clock_(std::move(watch_clock)),
+        set_paused_(std::move(set_paused)) {}
 
   void Run() {
     // The window shows the opening text screen too.
@@ -122,8 +127,35 @@ class EventLoop {
   // A host stop: the program is asked to leave as a user would, and no
   // wait of the machine holds it up on its way out.
   void Stop() {
+    // A paused machine would never reach the program's exit.
+    if (paused_) TogglePause();
     platform::TheMachine().RequestStop();
     PressEscape();
+  }
+
+  void TogglePause() {
+    paused_ = !paused_;
+    set_paused_(paused_);
+    std::fprintf(stderr, paused_ ? "prism: paused (P or Pause resumes)\n" : "prism: resumed\n");
+  }
+
+  // F12: the picture on screen, blended as shown, as the first free
+  // prism-shot-NNNN.png of the working folder; never over a file.
+  void SavePicture() {
+    for (int n = 1; n <= 9999; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "prism-shot-%04d.png", n);
+      if (CheckOutputTarget(name, {})) continue;
+      std::string error;
+      auto output = PendingOutput::Begin(name, false, error);
+      if (output && window_.SavePicture(sink_.Current(), output->path(), error) && output->Commit(error)) {
+        std::fprintf(stderr, "prism: saved the picture as %s\n", name);
+      } else {
+        std::fprintf(stderr, "prism: %s\n", error.c_str());
+      }
+      return;
+    }
+    std::fprintf(stderr, "prism: cannot save the picture: prism-shot-0001.png to prism-shot-9999.png all exist\n");
   }
 
   void PressEscape() {
@@ -156,6 +188,13 @@ class EventLoop {
   void Key(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const bool down = key.type == SDL_KEYDOWN;
+    // P and Pause pause the machine, F12 saves the picture: keys of the
+    // window, never the program's.
+    if (down && (code == SDL_SCANCODE_P || code == SDL_SCANCODE_PAUSE || code == SDL_SCANCODE_F12)) {
+      if (!key.repeat) code == SDL_SCANCODE_F12 ? SavePicture() : TogglePause();
+      held_by_window_.insert(code);
+      return;
+    }
     // F11 and Alt+Enter belong to the window; their releases too.
     const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
     if (down && (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0))) {
@@ -172,6 +211,8 @@ class EventLoop {
   ShowWindow& window_;
   const std::atomic<bool>& program_done_;
   std::function<void()> watch_clock_;
+  std::function<void(bool)> set_paused_;
+  bool paused_ = false;
   std::set<SDL_Scancode> held_by_window_;
   Uint32 escape_release_at_ = 0;
   bool redraw_ = false;
@@ -182,12 +223,15 @@ class EventLoop {
 }  // namespace
 
 bool DisplayAvailable() {
+  // Without a display named, probing for one only makes the display
+  // libraries complain on standard error.
+  const bool requested = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!requested && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   // Without a real display SDL falls back to drivers that draw into memory;
   // nobody would see that window. Asked for by name, they are taken.
   const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
-  const bool requested = std::getenv("SDL_VIDEODRIVER") != nullptr;
   SDL_Quit();
   return requested || (driver != "offscreen" && driver != "dummy");
 }
@@ -236,13 +280,20 @@ int RunInWindow(platform::MachineSettings settings, const WindowOptions& options
     event.type = wake_event;
     SDL_PushEvent(&event);
   });
+  bool loop_paused = false;
   const auto watch_clock = [&] {
     if (!sound || !speakers.SilentFor(kSilentDeviceLimit)) return;
     std::fprintf(stderr, "prism: the sound device stopped; the show goes on by the wall clock, silent\n");
     speakers.Detach();
     wall_clock.emplace(machine);
+    wall_clock->SetPaused(loop_paused);
   };
-  EventLoop loop(sink, window, program_done, watch_clock);
+  const auto set_paused = [&](bool paused) {
+    loop_paused = paused;
+    speakers.SetPaused(paused);
+    if (wall_clock) wall_clock->SetPaused(paused);
+  };
+  EventLoop loop(sink, window, program_done, watch_clock, set_paused);
   loop.Run();
   foreground.join();
 
