@@ -53,6 +53,8 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   // The one gain applied to the sum of all voices before the single clip:
   // 1 (the default) is unity, 0.5 is -6 dB.
   void SetMasterGain(float gain) { master_gain_ = gain; }
+  // The voices' registers, for checks that watch the card from outside.
+  std::span<const Gf1Voice, kGf1Voices> Voices() const { return voices_; }
   // The card's memory as the voices and DMA see it.
   std::span<const std::uint8_t> Dram() const { return {dram_.get(), kGf1MemoryBytes}; }
 
@@ -72,6 +74,8 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   void ExpireTimers();
   void StartDramDma();
 
+  // Brings the card to machine time before a port access.
+  void CatchUp();
   // Frames due by time t at the current voice count, made and sent out.
   void RenderUntil(Ticks t);
   void RenderFrames(std::uint32_t frames);
