@@ -32,7 +32,10 @@ using prism::platform::Gf1;
 using prism::platform::Gf1Voice;
 
 inline constexpr std::uint32_t kInterruptsPlayed = 256;
-inline constexpr prism::platform::Ticks kHalfPcTimerPeriod = prism::platform::kPitInputHz / 1000 / 2;
+// The card volume of the player's VolumeTable entry 0 (4000h) as the card's
+// 12-bit volume index: the quietest the player sets.
+inline constexpr std::uint16_t kSilentVolume = 0x400;
+inline constexpr prism::platform::Ticks kPcTimerPeriod = prism::platform::kPitInputHz / 1000;
 
 [[noreturn]] void Breach(const char* what, unsigned where, unsigned value) {
   std::fprintf(stderr, "playback fuzz: %s (%u: %u)\n", what, where, value);
@@ -73,7 +76,12 @@ void CheckState(const Gf1& card) {
   const std::span<const Gf1Voice, prism::platform::kGf1Voices> voices = card.Voices();
   for (unsigned v = 0; v < ActiveVoices(); ++v) {
     const Gf1Voice& voice = voices[v];
-    if (!voice.WaveRunning()) continue;
+    // A voice held at the volume table's floor with no ramp is not heard:
+    // the player starts a sample without data (length 0, no place in card
+    // memory) that way, at address 0, and the card stops it at its end on
+    // the next frame.
+    const bool heard = voice.volume > kSilentVolume || voice.RampRunning();
+    if (!voice.WaveRunning() || !heard) continue;
     // The card runs toward the end forward and toward the loop start
     // backward; a looping voice goes to both. A boundary it never reaches
     // (the loop start of a forward one-shot) may hold anything.
@@ -128,11 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const platform::Ticks started = machine.Now();
   const std::uint64_t frames_before = card_frames_now();
   const std::uint32_t target = player::Player.InterruptCount + kInterruptsPlayed;
-  // Half a PC-timer period holds at most one interrupt of either timer.
+  // A PC-timer period holds one interrupt of that timer, one or two of the
+  // card's.
   for (std::uint32_t steps = 0; player::Player.InterruptCount < target; ++steps) {
-    Check(steps < 4 * kInterruptsPlayed + 16, "the tick interrupt stopped coming", steps,
+    Check(steps < 2 * kInterruptsPlayed + 16, "the tick interrupt stopped coming", steps,
           player::Player.InterruptCount);
-    machine.AdvanceTo(machine.Now() + kHalfPcTimerPeriod);
+    machine.AdvanceTo(machine.Now() + kPcTimerPeriod);
     CheckState(card);
   }
 
