@@ -37,6 +37,11 @@ function(prism_test_suite name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} prism_test_support GTest::gtest_main GTest::gmock)
   prism_warnings(${name})
+  # Every test makes its temporary files in one folder of the build, which
+  # the prism_test_tmpdir fixture empties before the tests and finds empty
+  # after them: a test that leaves anything behind fails the run.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PRISM_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "PRISM_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}"
+               ENVIRONMENT_MODIFICATION "TMPDIR=set:${PRISM_TEST_TMPDIR}"
+               FIXTURES_REQUIRED prism_test_tmpdir)
 endfunction()
