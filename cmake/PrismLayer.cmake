@@ -39,6 +39,11 @@ function(prism_test_suite name)
   prism_warnings(${name})
   # NO_PRETTY_VALUES: the names come from the suites' name generators; a
   # printed parameter value would put raw bytes and pointers into them.
+  # Every test makes its temporary files in one folder of the build, which
+  # the prism_test_tmpdir fixture empties before the tests and finds empty
+  # after them: a test that leaves anything behind fails the run.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "PRISM_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "PRISM_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}"
+               ENVIRONMENT_MODIFICATION "TMPDIR=set:${PRISM_TEST_TMPDIR}"
+               FIXTURES_REQUIRED prism_test_tmpdir)
 endfunction()

@@ -1,10 +1,14 @@
-// Writes the fuzz targets' seed corpus: small S3M, MOD and XM modules of
-// our own, built with the same code the player's tests use, each touching
-// another part of a loader (pan table, AdLib instruments, loops, every
-// effect letter, markers in the order list; MOD signatures and empty
-// slots; XM packed notes, envelopes, 16-bit and delta-coded data).
+// Writes the code-built part of the fuzz targets' seed corpus: small S3M,
+// MOD and XM modules of our own, built with the same code the player's tests
+// use, each touching another part of a loader (pan table, AdLib instruments,
+// loops, every effect letter, markers in the order list; MOD signatures and
+// empty slots; XM packed notes, envelopes, 16-bit and delta-coded data).
+// FOLDER/load gets the files as they are; FOLDER/playback gets each with the
+// two bytes the playback target reads first (shaping, timer, upload path,
+// amplification), once on the PC timer and once on the card's timer by DMA.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,9 +26,28 @@ using prism::player::testing::S3mEntry;
 using prism::player::testing::S3mFile;
 using prism::player::testing::S3mInstrument;
 
-void Write(const std::filesystem::path& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+void Write(const std::filesystem::path& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  WriteBytes(folder / "load" / name, bytes);
+  // The playback target's first byte: bits 0-1 the shaping (1 MOD, 2 XM,
+  // else none), bit 2 the card's timer, bit 3 DMA upload; then the
+  // amplification.
+  const std::string extension = std::filesystem::path(name).extension().string();
+  const std::uint8_t shaping = extension == ".mod" ? 1 : extension == ".xm" ? 2 : 0;
+  for (const std::uint8_t variant : {std::uint8_t{0}, std::uint8_t{0x0C}}) {
+    std::vector<std::uint8_t> prefixed = {static_cast<std::uint8_t>(shaping | variant), 48};
+    prefixed.insert(prefixed.end(), bytes.begin(), bytes.end());
+    WriteBytes(folder / "playback" / ((variant != 0 ? "card-timer-" : "") + name), prefixed);
+  }
 }
 
 prism::player::testing::ModFile EveryModEffect() {
@@ -84,7 +107,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::filesystem::path folder = argv[1];
-  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(folder / "load");
+  std::filesystem::create_directories(folder / "playback");
 
   Write(folder, "small.s3m", prism::player::testing::SmallS3m().Build());
   Write(folder, "effects.s3m", EveryEffect().Build());

@@ -110,6 +110,12 @@ Ticks Gf1::NextEventTime() const {
   return next;
 }
 
+void Gf1::CatchUp() {
+  // Port accesses come in runs at one machine time: most find the card
+  // there already.
+  if (const Ticks now = machine_.Now(); time_ < now) RunUntil(now);
+}
+
 void Gf1::RunUntil(Ticks now) {
   // A handler that an IRQ raised here runs at once and may access the card;
   // its catch-up goes through this same loop, which keeps no state across
@@ -223,8 +229,26 @@ std::uint8_t Gf1::TakeIrqSource() {
 
 // --- ports ---
 
+namespace {
+
+// The registers whose writes can set, clear or gate an IRQ source; the
+// others (addresses, volumes, frequencies) cannot change the line.
+bool SourcesIrqs(std::uint8_t reg) {
+  switch (reg) {
+    case kGf1VoiceControl:
+    case kGf1RampControl:
+    case kGf1ActiveVoices:
+    case kGf1DmaControl:
+    case kGf1TimerControl:
+    case kGf1Reset: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 std::uint8_t Gf1::Read(std::uint16_t port) {
-  RunUntil(machine_.Now());
+  CatchUp();
   switch (static_cast<std::uint16_t>(port - config_.base_port)) {
     case kGf1IrqStatus: return IrqStatus();
     case kGf1TimerIndex: return adlib_status_;
@@ -245,7 +269,7 @@ std::uint8_t Gf1::Read(std::uint16_t port) {
 }
 
 void Gf1::Write(std::uint16_t port, std::uint8_t value) {
-  RunUntil(machine_.Now());
+  CatchUp();
   const auto offset = static_cast<std::uint16_t>(port - config_.base_port);
   const bool armed = latch_write_armed_;
   latch_write_armed_ = false;
@@ -265,14 +289,19 @@ void Gf1::Write(std::uint16_t port, std::uint8_t value) {
         }
       }
       break;
-    case kGf1RegisterControl: register_control_ = value; break;
-    case kGf1TimerIndex: timer_index_ = value; break;
     case kGf1TimerData: WriteTimerData(value); break;
-    case kGf1VoiceSelect: voice_select_ = value & 0x1F; break;
-    case kGf1RegisterSelect: register_select_ = value; break;
-    case kGf1DataLow: WriteData(false, value); break;
-    case kGf1DataHigh: WriteData(true, value); break;
-    case kGf1DramData: dram_[dram_address_] = value; break;
+    case kGf1DataLow:
+    case kGf1DataHigh:
+      WriteData(offset == kGf1DataHigh, value);
+      if (!SourcesIrqs(register_select_)) return;
+      break;
+    // The selects and card memory touch no source of an IRQ, and RunUntil
+    // has brought the line up to date: nothing to raise.
+    case kGf1RegisterControl: register_control_ = value; return;
+    case kGf1TimerIndex: timer_index_ = value; return;
+    case kGf1VoiceSelect: voice_select_ = value & 0x1F; return;
+    case kGf1RegisterSelect: register_select_ = value; return;
+    case kGf1DramData: dram_[dram_address_] = value; return;
     default: break;
   }
   UpdateIrqLine();

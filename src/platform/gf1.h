@@ -61,6 +61,8 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   // the sum. A player's muted channel sits at its volume floor, which the
   // card still sounds (4000h is -72 dB); a solo should be the channel alone.
   void SetHeardVoices(std::uint32_t mask) { heard_voices_ = mask; }
+  // The voices' registers, for checks that watch the card from outside.
+  std::span<const Gf1Voice, kGf1Voices> Voices() const { return voices_; }
   // The card's memory as the voices and DMA see it.
   std::span<const std::uint8_t> Dram() const { return {dram_.get(), kGf1MemoryBytes}; }
 
@@ -80,6 +82,8 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   void ExpireTimers();
   void StartDramDma();
 
+  // Brings the card to machine time before a port access.
+  void CatchUp();
   // Frames due by time t at the current voice count, made and sent out.
   void RenderUntil(Ticks t);
   void RenderFrames(std::uint32_t frames);

@@ -249,7 +249,7 @@ void Machine::RequestStop() {
 void Machine::RunForegroundWork() {
   // Only the outermost port access of a thread acts; a write inside a cli
   // section or a handler is acted on after it.
-  if (MachineLock::HeldByThisThread()) return;
+  if (MachineLock::HeldByThisThread() || !vga_.HostWorkPending()) return;
   bool mode_changed, flipped;
   std::uint8_t mode;
   {

@@ -4,6 +4,7 @@
 // components, and the BIOS mode sets 03h and 13h.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -101,15 +102,12 @@ class Vga : public PortDevice {
 
   // Set when the start address has been written whole (its low byte comes
   // second): one page flip, one finished frame. The machine takes it.
-  bool TakeFlip() {
-    const bool flip = flip_pending_;
-    flip_pending_ = false;
-    return flip;
-  }
-  bool TakeModeChange() {
-    const bool changed = mode_changed_;
-    mode_changed_ = false;
-    return changed;
+  bool TakeFlip() { return flip_pending_.exchange(false, std::memory_order_relaxed); }
+  bool TakeModeChange() { return mode_changed_.exchange(false, std::memory_order_relaxed); }
+  // Without the lock: only the thread that writes the VGA's ports sets
+  // these, and it asks after every port access, so most answers are no.
+  bool HostWorkPending() const {
+    return flip_pending_.load(std::memory_order_relaxed) || mode_changed_.load(std::memory_order_relaxed);
   }
 
   // Retrace status for port 3DAh comes from machine time.
@@ -136,8 +134,8 @@ class Vga : public PortDevice {
   std::uint8_t dac_write_index_ = 0, dac_read_index_ = 0;
   int dac_write_component_ = 0, dac_read_component_ = 0;
   std::uint8_t mode_ = 0x03;
-  bool flip_pending_ = false;
-  bool mode_changed_ = false;
+  std::atomic<bool> flip_pending_{false};
+  std::atomic<bool> mode_changed_{false};
   Ticks now_ = 0;
   std::shared_ptr<const TextFont> font_;
 };

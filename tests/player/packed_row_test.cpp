@@ -18,6 +18,11 @@ class PackedRowTest : public testing::PlayerTest {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
+    StartEmptyPattern();
+  }
+  // A fresh pattern block and row buffer: each case of a table starts here,
+  // on the one machine (and temporary folder) of the test.
+  static void StartEmptyPattern() {
     ResetPatternModel();
     PatternBlock.Take();
     Song.PlayedChannelCount = 0;
@@ -52,7 +57,7 @@ TEST_F(PackedRowTest, EachCellFormPacksToItsBytesAndDecodesBack) {
   };
   for (const CellCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
+    StartEmptyPattern();
     RowBuffer[c.channel] = c.cell;
     ASSERT_TRUE(PackRow());
     EXPECT_EQ(Stored(), c.bytes);
