@@ -80,7 +80,12 @@ bool SoundFile::Open(const fs::path& target, const SoundFormat& format, std::uin
     fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
   } else {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".part-XXXXXX")).string();
+    // Appended piece by piece: GCC 12 reports a false overlap in the
+    // concatenation "." + name when it inlines it (-Wrestrict).
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".part-XXXXXX";
+    std::string pattern = (folder / name).string();
     fd = ::mkstemp(pattern.data());
     if (fd >= 0) {
       temporary_ = pattern;
