@@ -83,7 +83,8 @@ class StopSignalTest : public ::testing::TestWithParam<SignalCase> {
     if (spawned != 0) return -1;
     std::this_thread::sleep_for(c.moment);
     for (int i = 0; i < c.count; ++i) {
-      if (i > 0) std::this_thread::sleep_for(milliseconds(20));
+      // Far enough apart that a running process takes them as two.
+      if (i > 0) std::this_thread::sleep_for(milliseconds(200));
       ::kill(pid, c.signal_number);
     }
     int status = 0;
@@ -101,22 +102,26 @@ TEST_P(StopSignalTest, LeavesNoTemporaryFileOfTheRun) {
   EXPECT_EQ(Listing(folder_ / "tmp"), std::vector<std::string>{});
   const fs::path recording = folder_ / "out" / "show.mkv";
   const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number;
-  if (c.count == 1 && c.moment >= milliseconds(1000)) {
+  const bool running = c.moment >= milliseconds(1000);
+  if (c.count == 1 && running) {
     // Asked once, the show leaves as with Escape and the recording ends.
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(fs::exists(recording));
     EXPECT_EQ(Listing(folder_ / "out"), std::vector<std::string>{recording.string()});
-  } else if (c.count == 2) {
+  } else if (c.count == 2 && running) {
     EXPECT_TRUE(killed) << status;
     EXPECT_EQ(Listing(folder_ / "out"), std::vector<std::string>{});
+  } else if (killed) {
+    // Right at the start a signal may come before the handlers are in and
+    // end the process before the run made anything.
+    EXPECT_EQ(Listing(folder_ / "out"), std::vector<std::string>{});
   } else {
-    // Right at the start the signal may come before the handlers are in:
-    // then it ends the process before the run made anything.
-    EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-    if (killed) {
-      EXPECT_EQ(Listing(folder_ / "out"), std::vector<std::string>{});
-    }
+    // Or both signals came while the process had them blocked (or had not
+    // run yet): the system keeps one of a kind, so they count as one, and
+    // the run ends as if asked once.
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Listing(folder_ / "out"), std::vector<std::string>{recording.string()});
   }
 }
 
@@ -142,8 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StopSignalTest, AWindowedRunEndsThroughTheProgramsExit) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
+    // The display and sound drivers that SDL loads keep memory to the end;
+    // a sanitizer build must not count that against the program.
     const int status = RunAndSignal({"", signal_number, 1, milliseconds(2500)}, {"--fps", "70"},
-                                    {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+                                    {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
     std::ifstream in(folder_ / "console.txt");
