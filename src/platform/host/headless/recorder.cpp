@@ -2,7 +2,9 @@
 // virtual time, so the recording is deterministic and as fast as the
 // machine, the blending and the encoder allow.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,25 @@ class RecordingMachine {
   RecordingMachine& operator=(const RecordingMachine&) = delete;
 };
 
+// The finished recording to its target: renamed when both are on one file
+// system, else copied and the temporary one removed.
+bool MoveIntoPlace(const fs::path& from, const fs::path& to, std::string& error) {
+  std::error_code failure;
+  fs::rename(from, to, failure);
+  if (!failure) return true;
+  if (failure != std::errc::cross_device_link) {
+    error = "cannot write " + to.string() + ": " + failure.message();
+    return false;
+  }
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, failure);
+  if (failure) {
+    error = "cannot write " + to.string() + ": " + failure.message();
+    return false;
+  }
+  fs::remove(from, failure);
+  return true;
+}
+
 }  // namespace
 
 int RunRecording(platform::MachineSettings settings, const RecordOptions& options,
@@ -76,21 +97,39 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
     if (!fs::is_directory(*options.frames_dir)) return HostError("cannot make the frames folder " + options.frames_dir->string());
   }
 
-  // The sound goes beside the frames when there are frames, into the
-  // temporary directory otherwise.
-  const fs::path sound_path = options.frames_dir ? *options.frames_dir / "audio.wav" : temp->path() / "audio.wav";
-  if (!options.frames_dir) stop_signals.RemoveOnAbandon(sound_path);
+  // With a video file the encoder takes the sound; with frames it goes
+  // beside them as a WAV file.
   WavFile sound;
-  if (!sound.Open(sound_path, kHostAudioRateHz)) return HostError("cannot write " + sound_path.string());
+  fs::path sound_path;
+  if (options.frames_dir) {
+    sound_path = *options.frames_dir / "audio.wav";
+    if (!sound.Open(sound_path, kHostAudioRateHz)) {
+      return HostError("cannot write " + sound_path.string() + ": " + std::strerror(errno));
+    }
+  }
 
   std::unique_ptr<VideoEncoder> encoder;
   fs::path video_path;
+  bool write_in_place = false;
   if (options.video_file) {
-    video_path = temp->path() / "video.mkv";
-    stop_signals.RemoveOnAbandon(video_path);
+    // Encoded in one pass into the temporary directory, then moved to the
+    // target once complete. A target that is no regular file (a device, a
+    // pipe) cannot be replaced by a rename: the encoder writes into it, so
+    // that a write it refuses stops the recording at once.
+    std::error_code ignored;
+    write_in_place = fs::exists(*options.video_file, ignored) && !fs::is_regular_file(*options.video_file, ignored);
+    video_path = write_in_place ? *options.video_file
+                                : temp->path() / ("video" + options.video_file->extension().string());
+    if (!write_in_place) stop_signals.RemoveOnAbandon(video_path);
+    EncoderSettings encoding;
+    encoding.width = options.width;
+    encoding.height = options.height;
+    encoding.frames_per_second = platform::kRefreshHz;
+    encoding.crf = options.crf;
+    encoding.sound_rate_hz = kHostAudioRateHz;
+    encoding.container = container;
     std::string error;
-    encoder = VideoEncoder::Start(*ffmpeg, video_path, RecordingSink::kWidth, RecordingSink::kHeight,
-                                  platform::kRefreshHz, error);
+    encoder = VideoEncoder::Start(*ffmpeg, video_path, encoding, error);
     if (!encoder) return HostError(error);
     stop_signals.KillOnAbandon(encoder->pid());
   }
@@ -98,7 +137,9 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
   RecordingTargets targets;
   targets.video = encoder.get();
   targets.frames_dir = options.frames_dir;
-  targets.sound = &sound;
+  targets.sound = options.frames_dir ? &sound : nullptr;
+  targets.width = options.width;
+  targets.height = options.height;
   targets.raw_lines = options.raw_lines;
   targets.show_progress = options.show_progress;
   RecordingSink sink(targets);
@@ -118,8 +159,8 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
   if (options.show_progress) {
     std::fprintf(stderr, "prism: %.1f frames a second\n", sink.frames_per_second());
   }
-  if (!sound.Close()) {
-    return HostError(recorded ? "cannot write " + sound_path.string() : error);
+  if (options.frames_dir && !sound.Close()) {
+    return HostError(recorded ? "cannot write " + sound_path.string() + ": " + std::strerror(errno) : error);
   }
   if (encoder) {
     std::string encoder_error;
@@ -127,11 +168,9 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
     stop_signals.Forget(encoder->pid());
     if (!recorded) return HostError(error);
     if (!encoded) return HostError(encoder_error);
-    stop_signals.RemoveOnAbandon(*options.video_file);
-    if (!MuxRecording(*ffmpeg, video_path, sound_path, *options.video_file, container, error)) {
-      std::error_code ignored;
-      fs::remove(*options.video_file, ignored);
-      return HostError(error);
+    if (!write_in_place) {
+      stop_signals.RemoveOnAbandon(*options.video_file);
+      if (!MoveIntoPlace(video_path, *options.video_file, error)) return HostError(error);
     }
   } else if (!recorded) {
     return HostError(error);
