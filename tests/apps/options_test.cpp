@@ -27,6 +27,16 @@ TEST(PrismOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(all.options->scene, 7u);
   EXPECT_EQ(none.options->scene, 1u);
   EXPECT_FALSE(none.options->force);
+
+  EXPECT_EQ(none.options->record_width, 1280);
+  EXPECT_EQ(none.options->record_height, 960);
+  EXPECT_EQ(none.options->crf, 18);
+
+  auto sized = ParsePrismOptions({"--record", "out.mkv", "--size", "1920x1080", "--crf", "0"});
+  ASSERT_TRUE(sized.options) << sized.error;
+  EXPECT_EQ(sized.options->record_width, 1920);
+  EXPECT_EQ(sized.options->record_height, 1080);
+  EXPECT_EQ(sized.options->crf, 0);
 }
 
 struct BadCase {
@@ -51,7 +61,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrismBadOptions,
                                            BadCase{{"--xms-kb", "70000"}, "0 to 65535"},
                                            BadCase{{"--scene", "0"}, "1 to 7"},
                                            BadCase{{"--scene", "8"}, "1 to 7"},
-                                           BadCase{{"--record", "a.mkv", "--frames", "d"}, "exclude"}),
+                                           BadCase{{"--record", "a.mkv", "--frames", "d"}, "exclude"},
+                                           BadCase{{"--size"}, "needs a value"},
+                                           BadCase{{"--size", "1280"}, "WIDTHxHEIGHT"},
+                                           BadCase{{"--size", "1280x"}, "WIDTHxHEIGHT"},
+                                           BadCase{{"--size", "1281x960"}, "even"},
+                                           BadCase{{"--size", "32x24"}, "64 to 7680"},
+                                           BadCase{{"--size", "8000x4000"}, "64 to 7680"},
+                                           BadCase{{"--crf", "52"}, "0 to 51"},
+                                           BadCase{{"--crf", "good"}, "whole number"}),
                          [](const auto& info) {
                            std::string words;
                            for (const std::string& arg : info.param.args) words += arg + " ";
@@ -60,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrismBadOptions,
 
 TEST(PrismOptions, HelpListsEveryOption) {
   const std::string usage = PrismUsage();
-  for (const char* option : {"--record", "--frames", "--fps", "--raw-lines", "--dump-tables", "--xms-kb",
-                             "--ultrasnd", "--force", "--stats", "--scene", "--help", "--version", "Pause", "F12"}) {
+  for (const char* option : {"--record", "--frames", "--size", "--crf", "--fps", "--raw-lines", "--dump-tables",
+                             "--xms-kb", "--ultrasnd", "--force", "--stats", "--scene", "--help", "--version",
+                             "Pause", "F12"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

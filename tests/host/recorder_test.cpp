@@ -663,3 +663,97 @@ TEST_F(RecorderTest, VideoHasAFramePerRefreshAndSoundOfTheSameLength) {
 
 }  // namespace
 }  // namespace prism::host
+
+// --- picture size and failed writes ------------------------------------------
+
+namespace prism::host {
+namespace {
+
+TEST_F(RecorderTest, OtherSizesLetterboxTheFourByThreePicture) {
+  struct Case {
+    const char* name;
+    int width, height;
+    // Where the picture lies: its left and top edge and its size.
+    int x, y, w, h;
+  };
+  for (const Case c : {Case{"wide", 800, 400, 133, 0, 533, 400}, Case{"tall", 400, 500, 0, 100, 400, 300},
+                       Case{"exact", 640, 480, 0, 0, 640, 480}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path frames = directory_ / c.name;
+    RecordOptions options;
+    options.frames_dir = frames;
+    options.width = c.width;
+    options.height = c.height;
+    options.show_progress = false;
+    PatternRun run;
+    ASSERT_EQ(RunRecording(Settings(), options, [&] { PatternProgram(run, 0, kPitInputHz / 10); }), 0);
+    const auto picture = ReadPng(frames / "frame-000001.png");
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, c.width);
+    ASSERT_EQ(picture->height, c.height);
+    const std::array<std::uint8_t, 3> black{0, 0, 0};
+    // The quadrants at the corners of the picture area, black bars outside.
+    EXPECT_EQ(picture->At(c.x + c.w / 8, c.y + c.h / 4), Rgb(kTopLeft));
+    EXPECT_EQ(picture->At(c.x + c.w - 1 - c.w / 8, c.y + c.h - 1 - c.h / 4), Rgb(kBottomRight));
+    if (c.x > 0) {
+      EXPECT_EQ(picture->At(c.x - 1, c.height / 2), black);
+      EXPECT_EQ(picture->At(c.x + c.w, c.height / 2), black);
+    }
+    if (c.y > 0) {
+      EXPECT_EQ(picture->At(c.width / 2, c.y - 1), black);
+      EXPECT_EQ(picture->At(c.width / 2, c.y + c.h), black);
+    }
+  }
+}
+
+// An output that cannot be written (here the full device, behind a name the
+// recorder accepts) ends the recording at once, with the system's reason,
+// instead of after the rest of the program.
+TEST_F(RecorderTest, AWriteThatFailsStopsTheRecordingAtOnce) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const bool have_ffmpeg = FindProgram("ffmpeg").has_value();
+  struct Case {
+    const char* name;
+    bool video;
+    // The file of the recording that is put on /dev/full.
+    const char* full;
+    bool needs_ffmpeg;
+  };
+  for (const Case c : {Case{"video file", true, "full.mkv", true}, Case{"sound beside the frames", false, "audio.wav", false},
+                       Case{"a frame file", false, "frame-000003.png", false}}) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_ffmpeg && !have_ffmpeg) continue;
+    const fs::path folder = directory_ / c.name;
+    fs::create_directories(folder);
+    fs::create_symlink("/dev/full", folder / c.full);
+    RecordOptions options;
+    if (c.video) {
+      options.video_file = folder / c.full;
+    } else {
+      options.frames_dir = folder;
+    }
+    options.show_progress = false;
+    Ticks reached = 0;
+    ::testing::internal::CaptureStderr();
+    // Twenty seconds of program if nothing stopped it.
+    const int code = RunRecording(Settings(), options, [&] {
+      PatternRun run;
+      PatternProgram(run, 0, kPitInputHz / 2);
+      for (int second = 0; second < 20; ++second) {
+        Flip(second % 2 == 0 ? kSecondPage : 0);
+        IdleUntil(platform::TheMachine().Now() + kPitInputHz);
+        reached = platform::TheMachine().Now();
+      }
+    });
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, kHostErrorExitCode);
+    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+    EXPECT_LT(reached, 5 * kPitInputHz) << "the program ran on after the write failed";
+    EXPECT_TRUE(TempIsEmpty());
+    // The device is still the device.
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  }
+}
+
+}  // namespace
+}  // namespace prism::host

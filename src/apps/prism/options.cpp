@@ -20,8 +20,13 @@ std::string PrismUsage() {
          "\n"
          "Hosts:\n"
          "  --record FILE     render the whole show headless to FILE (.mp4 or .mkv,\n"
-         "                    H.264 and sound, 1280 x 960) in virtual time\n"
+         "                    H.264 and sound) in virtual time\n"
          "  --frames DIR      write every refresh as DIR/frame-NNNNNN.png instead\n"
+         "  --size WxH        picture size of --record and --frames (default\n"
+         "                    1280x960; both even, 64x48 to 7680x4320); the 4:3\n"
+         "                    picture is letterboxed into it\n"
+         "  --crf N           H.264 quality of --record: 0 (lossless) to 51\n"
+         "                    (default 18; lower is better and larger)\n"
          "  --fps N           pace the pictures to N a second (default 70; 0 = as\n"
          "                    fast as the machine can in the window); a recording\n"
          "                    keeps 70 frames a second and holds each picture longer\n"
@@ -77,6 +82,24 @@ ParseResult ParsePrismOptions(const std::vector<std::string>& args) {
       if (arg == "--frames") options.frames_dir = text;
       if (arg == "--dump-tables") options.dump_tables_dir = text;
       if (arg == "--ultrasnd") options.ultrasnd = text;
+    } else if (arg == "--size") {
+      if (!value(text)) return {std::nullopt, "--size needs a value such as 1280x960"};
+      const auto x = text.find('x');
+      std::uint32_t width = 0, height = 0;
+      if (x == std::string::npos || !ParseNumber(text.substr(0, x), width) || !ParseNumber(text.substr(x + 1), height)) {
+        return {std::nullopt, "--size wants WIDTHxHEIGHT, such as 1280x960, not " + text};
+      }
+      // H.264 in 4:2:0 halves both sides for the colour: they must be even.
+      if (width < 64 || width > 7680 || height < 48 || height > 4320 || width % 2 != 0 || height % 2 != 0) {
+        return {std::nullopt, "--size must be even in both sides, 64 to 7680 wide and 48 to 4320 high, not " + text};
+      }
+      options.record_width = static_cast<int>(width);
+      options.record_height = static_cast<int>(height);
+    } else if (arg == "--crf") {
+      std::uint32_t number = 0;
+      if (!value(text) || !ParseNumber(text, number)) return {std::nullopt, "--crf needs a whole number"};
+      if (number > 51) return {std::nullopt, "--crf must be 0 to 51"};
+      options.crf = static_cast<int>(number);
     } else if (arg == "--fps" || arg == "--xms-kb" || arg == "--scene") {
       std::uint32_t number = 0;
       if (!value(text) || !ParseNumber(text, number)) return {std::nullopt, arg + " needs a whole number"};

@@ -16,6 +16,10 @@ struct PrismOptions {
   std::optional<std::string> frames_dir;   // --frames DIR (PNG per refresh)
   std::optional<std::string> dump_tables_dir;
   std::uint32_t fps = 70;
+  // --size WxH and --crf N of a recording.
+  int record_width = 1280;
+  int record_height = 960;
+  int crf = 18;
   bool raw_lines = false;
   bool force = false;
   bool stats = false;

@@ -87,6 +87,9 @@ int RunPrism(const std::vector<std::string>& args) {
     host::RecordOptions record;
     if (options.record_file) record.video_file = *options.record_file;
     if (options.frames_dir) record.frames_dir = *options.frames_dir;
+    record.width = options.record_width;
+    record.height = options.record_height;
+    record.crf = options.crf;
     record.raw_lines = options.raw_lines;
     record.replace_existing = options.force;
     record.fps = options.fps;
@@ -96,6 +99,9 @@ int RunPrism(const std::vector<std::string>& args) {
     std::cerr << "prism: no display here; recording the show to " << kDefaultRecording << "\n";
     host::RecordOptions record;
     record.video_file = kDefaultRecording;
+    record.width = options.record_width;
+    record.height = options.record_height;
+    record.crf = options.crf;
     record.raw_lines = options.raw_lines;
     record.replace_existing = options.force;
     record.fps = options.fps;

@@ -33,7 +33,7 @@ std::string Bar(std::uint8_t level, int width) {
 }
 
 std::string ChannelLine(const ScreenState& state, std::size_t channel, int width) {
-  char head[16];
+  char head[32];  // room for any size_t, so the format cannot truncate
   std::snprintf(head, sizeof head, "%c%2zu %s ", channel == state.cursor ? '>' : ' ', channel + 1,
                 state.channels[channel].muted ? "x" : " ");
   const int meter = std::max(0, width - TextColumns(head));
@@ -41,7 +41,7 @@ std::string ChannelLine(const ScreenState& state, std::size_t channel, int width
 }
 
 std::string ChannelCell(const ScreenState& state, std::size_t channel) {
-  char head[16];
+  char head[32];  // room for any size_t, so the format cannot truncate
   std::snprintf(head, sizeof head, "%c%2zu%s", channel == state.cursor ? '>' : ' ', channel + 1,
                 state.channels[channel].muted ? "x" : " ");
   return head + Bar(state.channels[channel].muted ? 0 : state.channels[channel].level, kCellMeter) + " ";

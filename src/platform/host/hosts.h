@@ -32,6 +32,11 @@ struct RecordOptions {
   std::optional<std::filesystem::path> video_file;
   // One PNG per refresh (frame-000001.png, ...) and audio.wav.
   std::optional<std::filesystem::path> frames_dir;
+  // The picture size of the video and the frames (both even), the 4:3
+  // picture letterboxed into it, and the H.264 rate factor (0 to 51).
+  int width = 1280;
+  int height = 960;
+  int crf = 18;
   bool raw_lines = false;
   // Flips are paced to this many pictures a second (0 counts as 70); the
   // video keeps one frame per 70 Hz refresh, so a slower rate shows each

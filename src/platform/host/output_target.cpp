@@ -46,7 +46,7 @@ std::optional<std::string> CheckOutputTarget(const fs::path& target, const Outpu
       std::error_code error;
       if (fs::equivalent(input, target, error)) return "cannot write " + name + ": it is the input " + input.string();
     }
-    if (!policy.replace) return "will not replace " + name + ": it exists (--force replaces it)";
+    if (!policy.replace && S_ISREG(status.st_mode)) return "will not replace " + name + ": it exists (--force replaces it)";
   } else if (errno != ENOENT) {
     return "cannot write " + name + ": " + Reason(errno);
   } else if (::lstat(target.c_str(), &status) == 0) {
@@ -57,6 +57,10 @@ std::optional<std::string> CheckOutputTarget(const fs::path& target, const Outpu
 }
 
 std::optional<PendingOutput> PendingOutput::Begin(const fs::path& target, bool replace, std::string& error) {
+  struct stat status {};
+  if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    return PendingOutput(target, target, replace, true);
+  }
   const std::string extension = target.extension().string();
   std::string name = ".";
   name += target.stem().string();
@@ -74,32 +78,40 @@ std::optional<PendingOutput> PendingOutput::Begin(const fs::path& target, bool r
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
   ::close(fd);
-  return PendingOutput(target, fs::path(pattern), replace);
+  return PendingOutput(target, fs::path(pattern), replace, false);
 }
 
 PendingOutput::PendingOutput(PendingOutput&& other) noexcept
-    : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)), replace_(other.replace_) {
+    : target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      replace_(other.replace_),
+      in_place_(other.in_place_) {
   other.temporary_.clear();
 }
 
 PendingOutput& PendingOutput::operator=(PendingOutput&& other) noexcept {
   if (this == &other) return *this;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty() && !in_place_) ::unlink(temporary_.c_str());
   target_ = std::move(other.target_);
   temporary_ = std::move(other.temporary_);
   replace_ = other.replace_;
+  in_place_ = other.in_place_;
   other.temporary_.clear();
   return *this;
 }
 
 PendingOutput::~PendingOutput() {
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty() && !in_place_) ::unlink(temporary_.c_str());
 }
 
 bool PendingOutput::Commit(std::string& error) {
   if (temporary_.empty()) {
     error = "cannot write " + target_.string() + ": nothing was written";
     return false;
+  }
+  if (in_place_) {
+    temporary_.clear();
+    return true;
   }
   int result;
   if (replace_) {

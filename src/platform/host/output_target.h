@@ -26,7 +26,8 @@ std::optional<std::string> CheckOutputTarget(const std::filesystem::path& target
 
 // One output on its way: a new, empty temporary file beside the target,
 // with the target's extension (tools that go by it still do), removed
-// unless committed.
+// unless committed. A target that is a device or a pipe is written as it is
+// (a rename would replace the node itself): then path() is the target.
 class PendingOutput {
  public:
   // Nothing, and error set, when the temporary file cannot be made.
@@ -40,17 +41,20 @@ class PendingOutput {
   // Where the work is written.
   const std::filesystem::path& path() const { return temporary_; }
   const std::filesystem::path& target() const { return target_; }
+  // Whether the work goes straight into the target (a device or a pipe).
+  bool in_place() const { return in_place_; }
   // Puts the complete file in place of the target. Without replace, a
   // target that appeared meanwhile is kept and this fails. False, and error
   // set, on failure; the temporary file is then removed.
   bool Commit(std::string& error);
 
  private:
-  PendingOutput(std::filesystem::path target, std::filesystem::path temporary, bool replace)
-      : target_(std::move(target)), temporary_(std::move(temporary)), replace_(replace) {}
+  PendingOutput(std::filesystem::path target, std::filesystem::path temporary, bool replace, bool in_place)
+      : target_(std::move(target)), temporary_(std::move(temporary)), replace_(replace), in_place_(in_place) {}
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   bool replace_;
+  bool in_place_;
 };
 
 }  // namespace prism::host

@@ -44,6 +44,17 @@ bool WritePng(const std::filesystem::path& path, const std::uint8_t* rgb, int wi
   if (width <= 0 || height <= 0) return false;
   std::vector<png_bytep> rows(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(rgb + static_cast<std::size_t>(y) * pitch);
+  // A device or a pipe is written as it is: a rename would replace the node
+  // itself, and nothing of the user's is lost by writing into it.
+  std::error_code ignored;
+  const auto kind = std::filesystem::status(path, ignored).type();
+  if (kind != std::filesystem::file_type::not_found && kind != std::filesystem::file_type::regular &&
+      kind != std::filesystem::file_type::directory) {
+    std::FILE* device = std::fopen(path.c_str(), "wb");
+    if (device == nullptr) return false;
+    const bool encoded = EncodeInto(device, rows.data(), width, height);
+    return std::fclose(device) == 0 && encoded;
+  }
   // Written under a temporary name and renamed when complete, so that no
   // half-written picture ever carries the name.
   const std::filesystem::path partial = path.string() + ".partial";

@@ -3,6 +3,7 @@
 #include "platform/host/stop_signals.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 
 extern char** environ;
@@ -32,21 +34,53 @@ std::optional<std::filesystem::path> FindProgram(std::string_view name) {
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& program,
                                                   const std::vector<std::string>& arguments, bool feed_input,
-                                                  std::string& error) {
-  // The input is a socket pair rather than a pipe so that a child that went
+                                                  std::string& error, int extra_inputs, bool capture_errors) {
+  // The inputs are socket pairs rather than pipes so that a child that went
   // away gives an error on send (MSG_NOSIGNAL) instead of SIGPIPE for the
-  // whole process.
-  int ends[2] = {-1, -1};
-  if (feed_input && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+  // whole process. ends[i] = {child's end, ours}; slot 0 is standard input.
+  const int count = (feed_input ? 1 : 0) + extra_inputs;
+  std::vector<std::array<int, 2>> ends;
+  const auto close_all = [&] {
+    for (auto& pair : ends) {
+      for (int fd : pair) {
+        if (fd >= 0) ::close(fd);
+      }
+    }
+  };
+  for (int i = 0; i < count; ++i) {
+    int pair[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+      error = std::string("cannot make a pipe: ") + ::strerror(errno);
+      close_all();
+      return nullptr;
+    }
+    ::shutdown(pair[0], SHUT_WR);
+    ends.push_back({pair[0], pair[1]});
+  }
+
+  int errors[2] = {-1, -1};
+  if (capture_errors && ::pipe2(errors, O_CLOEXEC) != 0) {
     error = std::string("cannot make a pipe: ") + ::strerror(errno);
+    close_all();
     return nullptr;
   }
-  if (feed_input) ::shutdown(ends[0], SHUT_WR);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  // dup2 clears close-on-exec on the child's standard input only.
-  if (feed_input) posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  if (capture_errors) posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+  // dup2 clears close-on-exec on the child's copies only. The child's ends
+  // are all above 2, and the extra ones are moved to 3, 4, ... in order:
+  // first out of the way (to their own number + 100) so that no dup2 lands
+  // on an end still to be moved.
+  const int first_extra = feed_input ? 1 : 0;
+  if (feed_input) posix_spawn_file_actions_adddup2(&actions, ends[0][0], STDIN_FILENO);
+  for (int i = first_extra; i < count; ++i) {
+    posix_spawn_file_actions_adddup2(&actions, ends[static_cast<std::size_t>(i)][0], 100 + i);
+  }
+  for (int i = first_extra; i < count; ++i) {
+    posix_spawn_file_actions_adddup2(&actions, 100 + i, 3 + (i - first_extra));
+    posix_spawn_file_actions_addclose(&actions, 100 + i);
+  }
 
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -74,15 +108,25 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& p
   const int result = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (feed_input) ::close(ends[0]);
+  std::vector<Input> inputs;
+  for (auto& pair : ends) {
+    ::close(pair[0]);
+    pair[0] = -1;
+    inputs.push_back({pair[1], 0});
+  }
+  if (capture_errors) ::close(errors[1]);
   if (result != 0) {
-    if (feed_input) ::close(ends[1]);
+    for (const Input& in : inputs) ::close(in.fd);
+    if (capture_errors) ::close(errors[0]);
     error = "cannot start " + program.string() + ": " + ::strerror(result);
     return nullptr;
   }
   // An abandoned run kills it before it removes the files it writes.
   StopSignals::KillOnAbandon(pid);
-  return std::unique_ptr<ChildProcess>(new ChildProcess(pid, feed_input ? ends[1] : -1));
+  if (inputs.empty()) inputs.push_back({-1, 0});
+  auto child = std::unique_ptr<ChildProcess>(new ChildProcess(pid, std::move(inputs)));
+  child->error_output_ = errors[0];
+  return child;
 }
 
 ChildProcess::~ChildProcess() {
@@ -91,16 +135,22 @@ ChildProcess::~ChildProcess() {
     ::kill(pid_, SIGKILL);
     Wait();
   }
+  if (error_output_ >= 0) ::close(error_output_);
 }
 
-bool ChildProcess::Write(const void* data, std::size_t bytes) {
-  if (input_ < 0) return false;
+bool ChildProcess::Write(const void* data, std::size_t bytes, int input) {
+  Input& in = inputs_[static_cast<std::size_t>(input)];
+  if (in.fd < 0) {
+    if (in.error == 0) in.error = EPIPE;
+    return false;
+  }
   const auto* p = static_cast<const char*>(data);
   while (bytes > 0) {
-    const ssize_t sent = ::send(input_, p, bytes, MSG_NOSIGNAL);
+    const ssize_t sent = ::send(in.fd, p, bytes, MSG_NOSIGNAL);
     if (sent < 0) {
       if (errno == EINTR) continue;
-      CloseInput();
+      in.error = errno;
+      CloseInput(input);
       return false;
     }
     p += sent;
@@ -109,10 +159,15 @@ bool ChildProcess::Write(const void* data, std::size_t bytes) {
   return true;
 }
 
+void ChildProcess::CloseInput(int input) {
+  Input& in = inputs_[static_cast<std::size_t>(input)];
+  if (in.fd < 0) return;
+  ::close(in.fd);
+  in.fd = -1;
+}
+
 void ChildProcess::CloseInput() {
-  if (input_ < 0) return;
-  ::close(input_);
-  input_ = -1;
+  for (std::size_t i = 0; i < inputs_.size(); ++i) CloseInput(static_cast<int>(i));
 }
 
 int ChildProcess::Wait() {

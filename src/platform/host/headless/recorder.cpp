@@ -16,7 +16,6 @@
 #include "platform/host/headless/ffmpeg_video.h"
 #include "platform/host/headless/recording_sink.h"
 #include "platform/host/stop_signals.h"
-#include "platform/host/headless/temp_directory.h"
 #include "platform/host/headless/wav_file.h"
 #include "platform/host/hosts.h"
 #include "platform/host/output_target.h"
@@ -63,6 +62,8 @@ std::optional<std::string> PrepareFramesFolder(const fs::path& folder, bool repl
   if (replace) return std::nullopt;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
+    // A device or a pipe in their place is written as it is.
+    if (!entry.is_regular_file(error)) continue;
     if (name == "audio.wav" || (name.starts_with("frame-") && name.ends_with(".png"))) {
       return "will not replace the frames in " + folder.string() + ": " + name + " exists (--force replaces them)";
     }
@@ -89,39 +90,46 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
   }
 
   StopSignals stop_signals;
-  std::optional<TempDirectory> temp;
-  if (options.video_file) {
-    StopSignalsDeferred deferred;
-    if (auto made = TempDirectory::Create("prism-record")) temp.emplace(std::move(*made));
-    if (!temp) return HostError("cannot make a temporary directory for the recording");
-    stop_signals.RemoveDirectoryOnAbandon(temp->path());
-  }
   std::optional<PendingOutput> frames_sound;
+  WavFile sound;
   if (options.frames_dir) {
     if (auto refused = PrepareFramesFolder(*options.frames_dir, options.replace_existing)) return HostError(*refused);
     std::string error;
-    StopSignalsDeferred deferred;
-    frames_sound = PendingOutput::Begin(*options.frames_dir / "audio.wav", options.replace_existing, error);
-    if (!frames_sound) return HostError(error);
-    stop_signals.RemoveOnAbandon(frames_sound->path());
+    {
+      StopSignalsDeferred deferred;
+      frames_sound = PendingOutput::Begin(*options.frames_dir / "audio.wav", options.replace_existing, error);
+      if (!frames_sound) return HostError(error);
+      if (!frames_sound->in_place()) stop_signals.RemoveOnAbandon(frames_sound->path());
+    }
+    // With frames the sound goes beside them as a WAV file (under its
+    // temporary name until it is complete); with a video file the encoder
+    // takes it.
+    if (!sound.Open(frames_sound->path(), kHostAudioRateHz)) {
+      return HostError("cannot write " + frames_sound->target().string() + ": " + std::strerror(errno));
+    }
   }
 
-  // The sound goes beside the frames when there are frames (under its
-  // temporary name until it is complete), into the temporary directory
-  // otherwise.
-  const fs::path sound_path = options.frames_dir ? frames_sound->path() : temp->path() / "audio.wav";
-  if (!options.frames_dir) stop_signals.RemoveOnAbandon(sound_path);
-  WavFile sound;
-  if (!sound.Open(sound_path, kHostAudioRateHz)) return HostError("cannot write " + sound_path.string());
-
+  // The video is encoded in one pass into a temporary file beside the
+  // target and renamed into place when complete; a device or a pipe is
+  // written as it is, so that a write it refuses stops the recording at once.
+  std::optional<PendingOutput> video;
   std::unique_ptr<VideoEncoder> encoder;
-  fs::path video_path;
   if (options.video_file) {
-    video_path = temp->path() / "video.mkv";
-    stop_signals.RemoveOnAbandon(video_path);
     std::string error;
-    encoder = VideoEncoder::Start(*ffmpeg, video_path, RecordingSink::kWidth, RecordingSink::kHeight,
-                                  platform::kRefreshHz, error);
+    {
+      StopSignalsDeferred deferred;
+      video = PendingOutput::Begin(*options.video_file, options.replace_existing, error);
+      if (!video) return HostError(error);
+      if (!video->in_place()) stop_signals.RemoveOnAbandon(video->path());
+    }
+    EncoderSettings encoding;
+    encoding.width = options.width;
+    encoding.height = options.height;
+    encoding.frames_per_second = platform::kRefreshHz;
+    encoding.crf = options.crf;
+    encoding.sound_rate_hz = kHostAudioRateHz;
+    encoding.container = container;
+    encoder = VideoEncoder::Start(*ffmpeg, video->path(), encoding, error);
     if (!encoder) return HostError(error);
     stop_signals.KillOnAbandon(encoder->pid());
   }
@@ -129,7 +137,9 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
   RecordingTargets targets;
   targets.video = encoder.get();
   targets.frames_dir = options.frames_dir;
-  targets.sound = &sound;
+  targets.sound = options.frames_dir ? &sound : nullptr;
+  targets.width = options.width;
+  targets.height = options.height;
   targets.raw_lines = options.raw_lines;
   targets.show_progress = options.show_progress;
   RecordingSink sink(targets);
@@ -151,8 +161,8 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
   if (options.show_progress) {
     std::fprintf(stderr, "prism: %.1f frames a second\n", sink.frames_per_second());
   }
-  if (!sound.Close()) {
-    return HostError(recorded ? "cannot write " + sound_path.string() : error);
+  if (options.frames_dir && !sound.Close()) {
+    return HostError(recorded ? "cannot write " + frames_sound->target().string() + ": " + std::strerror(errno) : error);
   }
   if (encoder) {
     std::string encoder_error;
@@ -160,17 +170,7 @@ int RunRecording(platform::MachineSettings settings, const RecordOptions& option
     stop_signals.Forget(encoder->pid());
     if (!recorded) return HostError(error);
     if (!encoded) return HostError(encoder_error);
-    // Only the temporary file beside the target is written and, on
-    // failure, removed; the target itself is replaced only when complete.
-    std::optional<PendingOutput> output;
-    {
-      StopSignalsDeferred deferred;
-      output = PendingOutput::Begin(*options.video_file, options.replace_existing, error);
-      if (!output) return HostError(error);
-      stop_signals.RemoveOnAbandon(output->path());
-    }
-    if (!MuxRecording(*ffmpeg, video_path, sound_path, output->path(), container, error)) return HostError(error);
-    if (!output->Commit(error)) return HostError(error);
+    if (!video->Commit(error)) return HostError(error);
   } else if (!recorded) {
     return HostError(error);
   }

@@ -1,13 +1,17 @@
 #include "platform/host/headless/recording_sink.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/host/png_file.h"
 #include "platform/host/stop_signals.h"
+#include "platform/host/headless/yuv_picture.h"
+#include "platform/host/letterbox.h"
 #include "platform/host/line_blender.h"
 #include "platform/keyboard_ports.h"
+#include "platform/dos.h"
 #include "platform/machine.h"
 
 namespace prism::host {
@@ -33,15 +37,59 @@ std::size_t PngThreadCount() {
   return std::clamp<std::size_t>(cores > 2 ? cores - 2 : 1, 1, 8);
 }
 
+// Blending and converting a picture takes a few milliseconds: a few
+// threads share it so that the encoder, not they, sets the pace. The
+// encoder has the other cores.
+std::size_t PictureThreadCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores / 4, 1, 4);
+}
+
+// The letterboxed picture: the 4:3 area blended at its size inside a
+// width x height RGB canvas whose bars stay black.
+class Canvas {
+ public:
+  Canvas(int width, int height, bool raw_lines)
+      : width_(width),
+        height_(height),
+        area_(FitFourByThree(width, height)),
+        blender_(area_.width, area_.height, raw_lines),
+        rgb_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0) {}
+  void Draw(const ScanFrame& frame) {
+    const std::size_t pitch = static_cast<std::size_t>(width_) * 3;
+    blender_.Blend(frame, rgb_.data() + static_cast<std::size_t>(area_.y) * pitch + static_cast<std::size_t>(area_.x) * 3,
+                   pitch);
+  }
+  const std::uint8_t* rgb() const { return rgb_.data(); }
+  std::size_t pitch() const { return static_cast<std::size_t>(width_) * 3; }
+
+ private:
+  int width_;
+  int height_;
+  Viewport area_;
+  LineBlender blender_;
+  std::vector<std::uint8_t> rgb_;
+};
+
+std::string SystemReason(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+
 }  // namespace
 
 RecordingSink::RecordingSink(const RecordingTargets& targets)
     : targets_(targets),
-      track_([this](const std::int16_t* frames, std::size_t count) { targets_.sound->Write(frames, count); }),
+      track_([this](const std::int16_t* frames, std::size_t count) { WriteSound(frames, count); }),
       progress_(targets.show_progress),
       video_queue_(kVideoQueueFrames),
       png_queue_(2 * PngThreadCount()) {
-  if (targets_.video != nullptr) video_thread_ = std::thread([this] { VideoLoop(); });
+  if (targets_.video != nullptr) {
+    for (std::size_t i = 0; i < PictureThreadCount(); ++i) {
+      picture_jobs_.push_back(std::make_unique<BoundedQueue<PictureJob>>(2));
+      BoundedQueue<PictureJob>& jobs = *picture_jobs_.back();
+      picture_threads_.emplace_back([this, &jobs] { PictureLoop(jobs); });
+    }
+    video_thread_ = std::thread([this] { VideoLoop(); });
+    sound_thread_ = std::thread([this] { SoundLoop(); });
+  }
   if (targets_.frames_dir) {
     for (std::size_t i = 0; i < PngThreadCount(); ++i) png_threads_.emplace_back([this] { PngLoop(); });
   }
@@ -68,8 +116,35 @@ void RecordingSink::OnRefresh(const ScanFrame& frame) {
   if (targets_.frames_dir) png_queue_.Push({frames_, last_scan_});
   // Called under the machine lock, so the stream can be taken here.
   track_.Advance(machine.Audio().Take(), machine.Now());
+  // A write that failed ends the program now, not after the rest of the
+  // show has been rendered for nothing.
+  if (targets_.video != nullptr && targets_.video->failed() && !video_failed_) {
+    Fail(video_failed_, targets_.video->Report());
+  }
+  if (failed()) platform::EndProgram(0);
   AnswerStopRequest();
   progress_.Update(frames_, machine.Now());
+}
+
+void RecordingSink::Fail(std::atomic<bool>& flag, std::string reason) {
+  {
+    std::lock_guard lock(error_mutex_);
+    if (first_error_.empty()) first_error_ = std::move(reason);
+  }
+  flag = true;
+}
+
+void RecordingSink::WriteSound(const std::int16_t* frames, std::size_t count) {
+  if (sound_failed_ || count == 0) return;
+  if (targets_.video != nullptr) {
+    std::lock_guard lock(sound_mutex_);
+    sound_chunks_.emplace_back(frames, frames + count * 2);
+    sound_ready_.notify_one();
+    return;
+  }
+  if (targets_.sound != nullptr && !targets_.sound->Write(frames, count)) {
+    Fail(sound_failed_, "cannot write the sound track: " + SystemReason(errno));
+  }
 }
 
 void RecordingSink::AnswerStopRequest() {
@@ -92,12 +167,9 @@ bool RecordingSink::Finish(platform::Ticks end, std::string& error) {
   track_.Finish(end);
   Stop();
   progress_.Finish(frames_, end);
-  if (video_failed_) {
-    error = "the video encoder (ffmpeg) stopped taking frames";
-    return false;
-  }
-  if (png_failed_) {
-    error = "cannot write the frame files in " + targets_.frames_dir->string();
+  if (failed()) {
+    std::lock_guard lock(error_mutex_);
+    error = first_error_;
     return false;
   }
   return true;
@@ -109,43 +181,95 @@ void RecordingSink::Stop() {
   video_queue_.Close();
   png_queue_.Close();
   if (video_thread_.joinable()) video_thread_.join();
+  for (auto& jobs : picture_jobs_) jobs->Close();
+  for (std::thread& thread : picture_threads_) thread.join();
+  picture_threads_.clear();
+  {
+    std::lock_guard lock(sound_mutex_);
+    sound_closed_ = true;
+    sound_ready_.notify_one();
+  }
+  if (sound_thread_.joinable()) sound_thread_.join();
   for (std::thread& thread : png_threads_) thread.join();
   png_threads_.clear();
 }
 
 void RecordingSink::VideoLoop() {
-  LineBlender blender(kWidth, kHeight, targets_.raw_lines);
-  std::vector<std::uint8_t> rgb(blender.PictureBytes());
-  const platform::ScanFrame* blended = nullptr;
-  std::shared_ptr<const ScanFrame> keep;
+  // Pictures are made by the workers in turn and written in order; a
+  // refresh that shows the same picture as the one before writes that one
+  // again. Up to two pictures a worker are under way at once.
+  const std::size_t ahead = 2 * picture_jobs_.size();
+  std::deque<std::shared_future<Picture>> pending;
+  std::shared_future<Picture> last;
+  const ScanFrame* last_scan = nullptr;
+  std::size_t next_worker = 0;
+  const auto write_oldest = [&] {
+    const Picture picture = pending.front().get();
+    pending.pop_front();
+    if (video_failed_) return;
+    if (!targets_.video->WritePicture(picture->data(), picture->size())) {
+      Fail(video_failed_, targets_.video->WriteError());
+    }
+  };
   while (auto frame = video_queue_.Pop()) {
     // After a failure the queue is still emptied, so the machine never waits.
     if (video_failed_) continue;
-    if (frame->scan.get() != blended) {
-      blender.Blend(*frame->scan, rgb.data(), static_cast<std::size_t>(kWidth) * 3);
-      keep = frame->scan;
-      blended = keep.get();
+    if (frame->scan.get() != last_scan) {
+      auto result = std::make_shared<std::promise<Picture>>();
+      last = result->get_future().share();
+      last_scan = frame->scan.get();
+      picture_jobs_[next_worker]->Push({frame->scan, std::move(result)});
+      next_worker = (next_worker + 1) % picture_jobs_.size();
     }
-    if (!targets_.video->Write(rgb.data(), rgb.size())) video_failed_ = true;
+    pending.push_back(last);
+    while (pending.size() > ahead) write_oldest();
+  }
+  while (!pending.empty()) write_oldest();
+}
+
+void RecordingSink::PictureLoop(BoundedQueue<PictureJob>& jobs) {
+  Canvas canvas(targets_.width, targets_.height, targets_.raw_lines);
+  while (auto job = jobs.Pop()) {
+    canvas.Draw(*job->scan);
+    auto yuv = std::make_shared<std::vector<std::uint8_t>>(Yuv420Bytes(targets_.width, targets_.height));
+    ConvertToYuv420(canvas.rgb(), canvas.pitch(), targets_.width, targets_.height, yuv->data());
+    job->result->set_value(std::move(yuv));
+  }
+}
+
+void RecordingSink::SoundLoop() {
+  while (true) {
+    std::vector<std::int16_t> chunk;
+    {
+      std::unique_lock lock(sound_mutex_);
+      sound_ready_.wait(lock, [&] { return !sound_chunks_.empty() || sound_closed_; });
+      if (sound_chunks_.empty()) return;
+      chunk = std::move(sound_chunks_.front());
+      sound_chunks_.pop_front();
+    }
+    if (sound_failed_) continue;
+    if (!targets_.video->WriteSound(chunk.data(), chunk.size() / 2)) {
+      Fail(sound_failed_, targets_.video->WriteError());
+    }
   }
 }
 
 void RecordingSink::PngLoop() {
-  LineBlender blender(kWidth, kHeight, targets_.raw_lines);
-  std::vector<std::uint8_t> rgb(blender.PictureBytes());
+  Canvas canvas(targets_.width, targets_.height, targets_.raw_lines);
   const platform::ScanFrame* blended = nullptr;
   std::shared_ptr<const ScanFrame> keep;
   char name[32];
   while (auto frame = png_queue_.Pop()) {
     if (png_failed_) continue;
     if (frame->scan.get() != blended) {
-      blender.Blend(*frame->scan, rgb.data(), static_cast<std::size_t>(kWidth) * 3);
+      canvas.Draw(*frame->scan);
       keep = frame->scan;
       blended = keep.get();
     }
     std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame->number));
-    if (!WritePng(*targets_.frames_dir / name, rgb.data(), kWidth, kHeight, static_cast<std::size_t>(kWidth) * 3)) {
-      png_failed_ = true;
+    errno = 0;
+    if (!WritePng(*targets_.frames_dir / name, canvas.rgb(), targets_.width, targets_.height, canvas.pitch())) {
+      Fail(png_failed_, "cannot write " + (*targets_.frames_dir / name).string() + ": " + SystemReason(errno));
     }
   }
 }
