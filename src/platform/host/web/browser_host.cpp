@@ -371,9 +371,8 @@ std::string BrowserStatsJson() {
 // when the last program ended; empty in graphics mode.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* PrismWebTextScreen() {
   static std::string text;
-  const prism::platform::Machine* running = prism::host::g_clock != nullptr ? prism::host::g_clock->machine() : nullptr;
-  text = running != nullptr ? prism::host::TextScreenCharacters(*prism::host::g_clock->machine())
-                            : prism::host::g_last_text_screen;
+  prism::platform::Machine* running = prism::host::g_clock != nullptr ? prism::host::g_clock->machine() : nullptr;
+  text = running != nullptr ? prism::host::TextScreenCharacters(*running) : prism::host::g_last_text_screen;
   return text.c_str();
 }
 
