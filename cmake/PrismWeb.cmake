@@ -47,17 +47,45 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 # What emscripten's C++ library (libc++ 13) lacks of C++20 and the code uses.
-include_directories(SYSTEM BEFORE ${CMAKE_CURRENT_LIST_DIR}/web_compat)
+include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web_compat)
 
 # The console font of the VGA's text mode: the desktop build reads it at run
-# time from Debian's console-setup package; the page has no such folder, so
-# the web build embeds the file at the same path in the in-memory file
-# system, where the same code finds it. Empty: no font (the page's text
-# screen then shows DOS's output instead).
-set(PRISM_WEB_CONSOLE_FONT "" CACHE FILEPATH "Console font file to embed at its own path in the web build")
-if(PRISM_WEB_CONSOLE_FONT)
-  if(NOT EXISTS ${PRISM_WEB_CONSOLE_FONT})
-    message(FATAL_ERROR "PRISM_WEB_CONSOLE_FONT: no such file: ${PRISM_WEB_CONSOLE_FONT}")
-  endif()
-  list(APPEND PRISM_WEB_LINK_OPTIONS "--embed-file=${PRISM_WEB_CONSOLE_FONT}@${PRISM_WEB_CONSOLE_FONT}")
+# time, packed, from Debian's console-setup package; the page has neither
+# the folder nor zlib, so the web build unpacks the font here and embeds it
+# at the same path without ".gz" in the in-memory file system, where the
+# host's font loader (built to read unpacked fonts) finds it.
+set(PRISM_WEB_CONSOLE_FONT "" CACHE FILEPATH
+  "Console font (.psf.gz) to embed in the web build; empty: the first of Debian's VGA fonts found")
+set(web_font ${PRISM_WEB_CONSOLE_FONT})
+if(NOT web_font)
+  foreach(candidate Uni2-VGA16 Lat15-VGA16 Uni1-VGA16)
+    if(EXISTS /usr/share/consolefonts/${candidate}.psf.gz)
+      set(web_font /usr/share/consolefonts/${candidate}.psf.gz)
+      break()
+    endif()
+  endforeach()
 endif()
+if(NOT web_font OR NOT EXISTS ${web_font})
+  message(FATAL_ERROR "No console font for the web build's text screens (${web_font}): "
+    "install console-setup-linux or set PRISM_WEB_CONSOLE_FONT to a .psf.gz file")
+endif()
+get_filename_component(web_font_name ${web_font} NAME)
+string(REGEX REPLACE "\\.gz$" "" web_font_plain_name ${web_font_name})
+if(NOT web_font_plain_name MATCHES "^(Uni2|Lat15|Uni1)-VGA16\\.psf$")
+  message(FATAL_ERROR "PRISM_WEB_CONSOLE_FONT: ${web_font} is none of the fonts the text mode looks for "
+    "(Uni2-VGA16, Lat15-VGA16 or Uni1-VGA16, .psf or .psf.gz)")
+endif()
+set(web_font_plain ${CMAKE_BINARY_DIR}/console-font/${web_font_plain_name})
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/console-font)
+if(web_font_name MATCHES "\\.gz$")
+  find_program(PRISM_GZIP gzip REQUIRED)
+  execute_process(COMMAND ${PRISM_GZIP} -dc ${web_font} OUTPUT_FILE ${web_font_plain} RESULT_VARIABLE gunzipped)
+  if(NOT gunzipped EQUAL 0)
+    message(FATAL_ERROR "Cannot unpack the console font ${web_font}")
+  endif()
+else()
+  configure_file(${web_font} ${web_font_plain} COPYONLY)
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_font})
+# The loader looks for these names in Debian's folder only.
+list(APPEND PRISM_WEB_LINK_OPTIONS "--embed-file=${web_font_plain}@/usr/share/consolefonts/${web_font_plain_name}")

@@ -8,27 +8,12 @@
   const params = new URLSearchParams(location.search);
   const screen = document.getElementById("screen");
   const canvas = document.getElementById("canvas");
-  const text = document.getElementById("text");
   const startOverlay = document.getElementById("start-overlay");
   const statsBox = document.getElementById("stats");
-  const page = { module: null, ended: null, probe: [], consoleText: "", mode: 3 };
+  // mode: the video mode the show set last (3 text, 0x13 graphics); both
+  // reach the canvas.
+  const page = { module: null, ended: null, probe: [], mode: 3 };
   window.prismShow = page;
-
-  // The text screen keeps what DOS wrote, 25 lines of it as a PC screen does.
-  function writeText(chunk) {
-    page.consoleText += chunk;
-    const lines = page.consoleText.split("\n");
-    text.textContent = lines.slice(-25).join("\n");
-  }
-
-  function showMode(mode) {
-    page.mode = mode;
-    const graphics = mode === 0x13;
-    canvas.hidden = !graphics;
-    text.hidden = graphics;
-    // A mode set clears the text screen.
-    if (!graphics) { page.consoleText = ""; text.textContent = ""; }
-  }
 
   function toggleFullScreen() {
     if (document.fullscreenElement) {
@@ -42,6 +27,12 @@
   page.stats = function () {
     if (!page.module) return null;
     return JSON.parse(page.module.UTF8ToString(page.module._PrismWebStats()));
+  };
+  // The characters on the text screen (at the show's end, its last one), a
+  // line each; for tests, which compare it with what the canvas shows.
+  page.textScreen = function () {
+    if (!page.module) return null;
+    return page.module.UTF8ToString(page.module._PrismWebTextScreen());
   };
 
   function makeAudioContext() {
@@ -77,15 +68,10 @@
         if (probe) page.probe.push(line);
       },
       printErr: function (line) { console.warn(line); },
-      onConsole: writeText,
-      onModeSet: showMode,
+      onModeSet: function (mode) { page.mode = mode; },
       toggleFullScreen: toggleFullScreen,
-      onProgramEnd: function (code) {
-        // What the show wrote last ("ZAP!") stays on the text screen.
-        page.ended = code;
-        canvas.hidden = true;
-        text.hidden = false;
-      },
+      // What the show wrote last ("ZAP!") stays on the canvas.
+      onProgramEnd: function (code) { page.ended = code; },
       onExit: function (code) { page.ended = code; },
     }).then(function (module) {
       page.module = module;

@@ -357,6 +357,12 @@ void Machine::HoldTextFor(Ticks hold) {
     return;
   }
   if (MachineLock::HeldByThisThread()) return;
+  // A host that lends its thread to the program (the page) moves time on
+  // only in its own turns.
+  if (settings_.host_yield) {
+    while (!over()) settings_.host_yield();
+    return;
+  }
   std::unique_lock wait(wait_mutex_);
   while (!over()) wait_cv_.wait_for(wait, std::chrono::milliseconds(20));
 }

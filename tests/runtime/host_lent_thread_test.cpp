@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "display/display_mode.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
 #include "platform/machine.h"
 #include "support/machine_fixture.h"
 
@@ -48,6 +50,53 @@ TEST_F(MachineTest, RealTimeWaitsGoToTheHostThatLendsItsThread) {
   for (int i = 0; i < 3; ++i) platform::Idle();
   EXPECT_EQ(yields, 3);
   EXPECT_GT(TheMachine().Now(), before_idle);
+}
+
+// The text holds wait in real time too: with a lent thread they go to the
+// host's turns, end once the hold is over, and end at once on a key.
+TEST_F(MachineTest, TextHoldsGoToTheHostThatLendsItsThread) {
+  constexpr platform::Ticks kStep = platform::kPitInputHz / 100;
+  int yields = 0;
+  bool key_at_next_yield = false;
+  platform::MachineSettings settings = DefaultSettings();
+  settings.clock = platform::ClockKind::kWall;
+  settings.opening_text_hold = platform::kPitInputHz;
+  settings.closing_text_hold = platform::kPitInputHz * 3 / 2;
+  settings.host_yield = [&] {
+    ++yields;
+    if (key_at_next_yield) {
+      key_at_next_yield = false;
+      TheMachine().PressKey(0x01);
+    }
+    TheMachine().AdvanceTo(TheMachine().Now() + kStep);
+  };
+  Reboot(settings);
+  const auto set_mode = [](std::uint16_t mode) {
+    platform::Registers regs;
+    regs.ax = mode;
+    platform::Int10(regs);
+  };
+
+  set_mode(0x03);
+  platform::DosWriteText("Calculating:");
+  const platform::Ticks opening_written = TheMachine().Now();
+  set_mode(0x13);
+  EXPECT_GE(TheMachine().Now(), opening_written + settings.opening_text_hold);
+  EXPECT_LT(TheMachine().Now(), opening_written + settings.opening_text_hold + 2 * kStep);
+  EXPECT_GT(yields, 0);
+
+  set_mode(0x03);
+  platform::DosWriteText("ZAP!\r\n");
+  const platform::Ticks closing_written = TheMachine().Now();
+  TheMachine().HoldClosingScreen();
+  EXPECT_GE(TheMachine().Now(), closing_written + settings.closing_text_hold);
+  EXPECT_LT(TheMachine().Now(), closing_written + settings.closing_text_hold + 2 * kStep);
+
+  platform::DosWriteText("ZAP!\r\n");
+  const platform::Ticks key_written = TheMachine().Now();
+  key_at_next_yield = true;
+  TheMachine().HoldClosingScreen();
+  EXPECT_LE(TheMachine().Now(), key_written + kStep) << "a key ends the hold at once";
 }
 
 }  // namespace

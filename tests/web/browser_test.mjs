@@ -1,10 +1,13 @@
 // The web edition in a real browser: Debian's chromium, headless, driven by
 // puppeteer-core (which downloads no browser). Serves the built site from
 // localhost and checks
-//   - the show page: start pressed, the first scene on the canvas (not black,
-//     the opening scene's colours), the audio context running, show time
-//     advancing, Escape ending the show with "ZAP!", no console error;
+//   - the show page: start pressed, the opening text screen ("Calculating:"
+//     and its squares) on the canvas, then the first scene (not black, the
+//     opening scene's colours), the audio context running, show time
+//     advancing, Escape ending the show with "ZAP!" on the canvas's text
+//     screen, no console error;
 //     the page's frame gaps and sound underruns are reported;
+//   - the WebGL blending: the opening text screen and the first scene;
 //   - the show's frames: the wasm build's digests at fixed refreshes of a
 //     virtual-time run equal the native build's (prism_frame_probe);
 //   - the player page: a module loaded, its position advancing.
@@ -79,8 +82,11 @@ async function openPage(url) {
   return { page, errors };
 }
 
-// The canvas as the page shows it: the share of lit pixels and the mean
-// colour, read back from the canvas itself.
+// The canvas as the page shows it: the share of lit pixels, the mean
+// colour, the box around the lit pixels in text cells (80 x 25 of the
+// canvas) and the share of lit pixels that are not grey (text colour 7 is
+// the only one the show's text screens use), read back from the canvas
+// itself; with the page's own text screen probe and mode at the same moment.
 async function canvasSummary(page) {
   return page.evaluate(() => {
     const canvas = document.getElementById("canvas");
@@ -93,14 +99,58 @@ async function canvasSummary(page) {
     const context = copy.getContext("2d");
     context.drawImage(canvas, 0, 0);
     const data = context.getImageData(0, 0, copy.width, copy.height).data;
-    let lit = 0, r = 0, g = 0, b = 0;
+    let lit = 0, r = 0, g = 0, b = 0, coloured = 0;
+    let left = copy.width, top = copy.height, right = -1, bottom = -1;
     for (let i = 0; i < data.length; i += 4) {
       r += data[i]; g += data[i + 1]; b += data[i + 2];
-      if (data[i] + data[i + 1] + data[i + 2] > 24) ++lit;
+      if (data[i] + data[i + 1] + data[i + 2] > 24) {
+        ++lit;
+        const x = (i / 4) % copy.width, y = Math.floor(i / 4 / copy.width);
+        left = Math.min(left, x); right = Math.max(right, x);
+        top = Math.min(top, y); bottom = Math.max(bottom, y);
+        if (Math.max(data[i], data[i + 1], data[i + 2]) - Math.min(data[i], data[i + 1], data[i + 2]) > 8) ++coloured;
+      }
     }
     const n = data.length / 4;
-    return { width: canvas.width, height: canvas.height, lit: lit / n, mean: [r / n, g / n, b / n] };
+    const cells = lit === 0 ? null : {
+      left: left * 80 / copy.width, right: (right + 1) * 80 / copy.width,
+      top: top * 25 / copy.height, bottom: (bottom + 1) * 25 / copy.height,
+    };
+    return { width: canvas.width, height: canvas.height, lit: lit / n, mean: [r / n, g / n, b / n],
+             cells: cells, coloured: lit === 0 ? 0 : coloured / lit, mode: window.prismShow.mode,
+             text: window.prismShow.textScreen() };
   });
+}
+// The box of a summary's lit pixels, rounded to tenths of a cell.
+const cellBox = (s) => s && s.cells ? ["left", "right", "top", "bottom"].map((k) => s.cells[k].toFixed(1)).join(" ")
+                                    : "none";
+
+// The opening text screen, as the canvas showed it last before the first
+// scene's mode set: "Calculating:" and a square for each table, held a second
+// after the last one. Returns once the show is in graphics mode.
+async function checkOpeningScreen(page, how) {
+  let opening = null;
+  for (const until = Date.now() + 60000; Date.now() < until;) {
+    const summary = await canvasSummary(page);
+    if (!summary || summary.mode === 0x13) break;
+    if (summary.lit > 0 && summary.text && summary.text.includes("Calculating:")) opening = summary;
+    await sleep(50);
+  }
+  await page.waitForFunction(() => window.prismShow.mode === 0x13, { timeout: 60000 });
+  const lines = opening ? opening.text.split("\n") : [];
+  const row = lines.findIndex((line) => line.includes("Calculating:"));
+  const line = row >= 0 ? lines[row] : "";
+  const squares = (line.match(/\u25a0/g) || []).length;
+  check(squares > 0 && line === "Calculating:" + "\u25a0".repeat(squares),
+        "the opening text screen reads Calculating: and its squares" + how + " (" + JSON.stringify(line) + ")");
+  // The canvas draws that line: lit dots in its text row alone, from its
+  // first cell to its last (or the cursor just after it), all grey.
+  const cells = opening && opening.cells;
+  check(cells && cells.left < 0.5 && cells.top >= row && cells.top < row + 0.5 && cells.bottom <= row + 1.05 &&
+        Math.abs(cells.right - line.length) <= 1.05 && opening.coloured === 0,
+        "the canvas shows the opening line in text mode" + how + " (lit cells " + cellBox(opening) + " for " +
+        line.length + " characters in row " + row + ", " + (opening ? (opening.coloured * 100).toFixed(1) : "-") +
+        "% not grey)");
 }
 
 try {
@@ -108,7 +158,7 @@ try {
   {
     const { page, errors } = await openPage(base + "index.html?stats=1");
     await page.click("#start");
-    await page.waitForFunction(() => window.prismShow.mode === 0x13, { timeout: 60000 });
+    await checkOpeningScreen(page, "");
     await sleep(2000);
     const first = await page.evaluate(() => window.prismShow.stats());
     const audioState = await page.evaluate(() => window.prismShow.module && window.prismShow.module.audioContext
@@ -132,9 +182,18 @@ try {
     // A key held as a person holds one, a tenth of a second.
     await page.keyboard.press("Escape", { delay: 100 });
     await page.waitForFunction(() => window.prismShow.ended !== null, { timeout: 30000 });
-    const farewell = await page.evaluate(() => document.getElementById("text").textContent);
+    const farewell = await canvasSummary(page);
     await page.screenshot({ path: path.join(options.out, "show-end.png") });
-    check(farewell.includes("ZAP!"), "Escape ends the show with ZAP! (" + JSON.stringify(farewell.slice(-40)) + ")");
+    const farewellText = farewell && farewell.text ? farewell.text : "";
+    check(farewellText.startsWith("ZAP!\n") && farewellText.slice(5).trim() === "",
+          "Escape ends the show with ZAP! on the text screen (" + JSON.stringify(farewellText.slice(0, 40)) + ")");
+    // On the canvas: four characters' dots in the top-left cells, and at
+    // most the cursor at the start of the next line, all grey.
+    check(farewell && farewell.mode === 3 && farewell.cells && farewell.cells.left < 0.5 &&
+          farewell.cells.top < 0.5 && farewell.cells.right > 3 && farewell.cells.right <= 4.05 &&
+          farewell.cells.bottom <= 2.05 && farewell.coloured === 0,
+          "the canvas shows ZAP! in text mode (lit cells " + cellBox(farewell) + ", " +
+          (farewell ? (farewell.coloured * 100).toFixed(1) : "-") + "% not grey)");
     check(errors.length === 0, "no error in the show page's console " + JSON.stringify(errors));
     await page.close();
   }
@@ -142,7 +201,7 @@ try {
   // --- the shader's blending (WebGL; in software here, so not the default) ---
   {
     const { page, errors } = await openPage(base + "index.html?autostart=1&gpu=1");
-    await page.waitForFunction(() => window.prismShow.mode === 0x13, { timeout: 60000 });
+    await checkOpeningScreen(page, " by WebGL");
     await sleep(3000);
     const picture = await canvasSummary(page);
     await page.screenshot({ path: path.join(options.out, "show-webgl.png") });

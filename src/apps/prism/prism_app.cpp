@@ -7,6 +7,7 @@
 #include "apps/prism/dump_tables.h"
 #include "apps/prism/options.h"
 #include "apps/prism/private_directory.h"
+#include "apps/prism/text_holds.h"
 #include "apps/version.h"
 #include "platform/host/console_font.h"
 #include "platform/host/hosts.h"
@@ -19,11 +20,6 @@ namespace prism::apps {
 namespace {
 
 constexpr const char* kDefaultRecording = "prism-show.mkv";
-// The opening screen stays a second after its last square, the closing one
-// one and a half before the window closes or the recording ends: long
-// enough to read what a 1990s machine showed for seconds.
-constexpr platform::Ticks kOpeningTextHold = platform::kPitInputHz;
-constexpr platform::Ticks kClosingTextHold = platform::kPitInputHz * 3 / 2;
 
 platform::MachineSettings SettingsFrom(const PrismOptions& options, const PrivateDirectory& folder) {
   platform::MachineSettings settings;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "apps/prism/private_directory.h"
+#include "apps/prism/text_holds.h"
+#include "platform/host/console_font.h"
 #include "platform/host/frame_probe.h"
 #include "platform/host/web/browser_host.h"
 #include "sequence/demo_main.h"
@@ -91,5 +93,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return digests.size() == options.probe.size() ? 0 : 1;
   }
+  // The text screens as in the window: the console font (the build embeds
+  // it at its own path) and the same holds.
+  settings.text_font = prism::host::LoadDefaultConsoleFont(error);
+  if (!settings.text_font) std::fprintf(stderr, "prism: %s; the text screens show blank\n", error.c_str());
+  settings.opening_text_hold = prism::apps::kOpeningTextHold;
+  settings.closing_text_hold = prism::apps::kClosingTextHold;
   return prism::host::RunInBrowser(settings, options.browser, show);
 }

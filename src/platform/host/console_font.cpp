@@ -1,9 +1,12 @@
 #include "platform/host/console_font.h"
 
+#ifndef PRISM_CONSOLE_FONT_PLAIN
 #include <zlib.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -41,6 +44,7 @@ std::uint32_t Le32(const std::vector<std::uint8_t>& data, std::size_t at) {
          std::uint32_t{data[at + 3]} << 24;
 }
 
+#ifndef PRISM_CONSOLE_FONT_PLAIN
 bool ReadWhole(const std::filesystem::path& path, std::vector<std::uint8_t>& data, std::string& error) {
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) {
@@ -63,6 +67,30 @@ bool ReadWhole(const std::filesystem::path& path, std::vector<std::uint8_t>& dat
   gzclose(file);
   return got == 0;
 }
+#else
+// Without zlib: the file as it is, uncompressed.
+bool ReadWhole(const std::filesystem::path& path, std::vector<std::uint8_t>& data, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = std::strerror(errno != 0 ? errno : ENOENT);
+    return false;
+  }
+  std::uint8_t block[16384];
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    data.insert(data.end(), block, block + got);
+    if (data.size() > kMaxFontBytes) {
+      std::fclose(file);
+      error = "too large for a console font";
+      return false;
+    }
+  }
+  const bool failed = std::ferror(file) != 0;
+  if (failed) error = "cannot be read";
+  std::fclose(file);
+  return !failed;
+}
+#endif
 
 // A glyph's code points: everything before its first sequence.
 void NoteCodePoint(ParsedFont& font, char32_t cp, std::uint32_t glyph) { font.glyph_of.emplace(cp, glyph); }

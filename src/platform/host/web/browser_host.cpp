@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/host/dom_key_codes.h"
 #include "platform/host/scan_codes.h"
 #include "platform/host/web/browser_audio.h"
@@ -125,8 +126,34 @@ void WaitUntil(platform::Ticks target) {
 void YieldOnce() {
   // An idle wait ends at the next interrupt, which comes with the next sound
   // request (or the next step of the wall clock): a short sleep is enough.
+  // Idle waits and text holds are where a text screen is on show.
   if (g_clock != nullptr && !g_clock->sound()) g_clock->Now();
+  if (g_screen != nullptr && g_clock != nullptr && g_clock->machine() != nullptr) {
+    g_screen->ShowTextScreen(*g_clock->machine(), false);
+  }
   SleepInBrowser(kShortestTimerMs);
+}
+
+// The characters of the text screen, a line each without trailing blanks.
+std::string TextScreenCharacters(platform::Machine& machine) {
+  constexpr int kColumns = 80;
+  constexpr int kRows = 25;
+  std::string screen;
+  platform::MachineLock lock(machine);
+  const platform::Vga& video = machine.Video();
+  if (video.graphics()) return screen;
+  for (int row = 0; row < kRows; ++row) {
+    std::string line;
+    for (int column = 0; column < kColumns; ++column) {
+      // Cells wrap at the end of the plane as the scan-out's do.
+      const auto cell = static_cast<std::uint16_t>(video.StartAddress() + row * kColumns + column);
+      const std::uint8_t character = video.ReadText8(static_cast<std::uint16_t>(cell * 2));
+      line.push_back(static_cast<char>(character == 0 ? ' ' : character));
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    screen += platform::Cp437ToUtf8(line) + "\n";
+  }
+  return screen;
 }
 
 void SendKey(PcKey key, bool released) {
@@ -142,10 +169,6 @@ EM_JS(void, PrismWebToggleFullScreen, (), {
 
 EM_JS(void, PrismWebProgramEnded, (int exit_code), {
   if (Module.onProgramEnd) Module.onProgramEnd(exit_code);
-});
-
-EM_JS(void, PrismWebConsole, (const char* text, int length), {
-  if (Module.onConsole) Module.onConsole(UTF8ToString(text, length));
 });
 
 // Keys held for the page (F11) do not reach the machine, their release
@@ -187,8 +210,10 @@ float MedianOf(std::vector<float> values) {
 }
 
 std::unique_ptr<PageClock> g_owned_clock;
-// What the page measured when the last program ended.
+// What the page measured when the last program ended, and its text screen
+// then.
 std::string g_last_stats;
+std::string g_last_text_screen;
 
 }  // namespace
 
@@ -247,11 +272,16 @@ int RunInBrowser(platform::MachineSettings settings, const BrowserOptions& optio
   settings.fps = options.fps;
   settings.host_wait_until = &WaitUntil;
   settings.host_yield = &YieldOnce;
-  // DOS's text reaches the page's text screen as well as the page's console.
+  // DOS's text goes to the page's console; the text screen shows it too.
+  // The program may calculate for seconds between its lines (the opening
+  // squares), so a text screen that changed is shown at once and the
+  // browser gets a turn to paint it.
   settings.console = [](std::string_view text) {
-    PrismWebConsole(text.data(), static_cast<int>(text.size()));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    if (g_screen == nullptr || g_clock == nullptr || g_clock->machine() == nullptr) return;
+    if (platform::MachineLock::HeldByThisThread()) return;
+    if (g_screen->ShowTextScreen(*g_clock->machine(), false)) SleepInBrowser(0);
   };
   // The clock kind is known at boot: the page's audio context says whether
   // there is sound before the machine exists. The program's own waits move
@@ -266,7 +296,13 @@ int RunInBrowser(platform::MachineSettings settings, const BrowserOptions& optio
   g_clock->Start(machine);
   g_last_release = 0;
   ListenToKeys(true);
+  g_last_text_screen.clear();
   const int exit_code = platform::RunProgram(program);
+  // The last text screen ("ZAP!") stays in view as in the window; the
+  // canvas keeps it once the machine is gone.
+  machine.HoldClosingScreen();
+  screen.ShowTextScreen(machine, true);
+  g_last_text_screen = TextScreenCharacters(machine);
   ListenToKeys(false);
   g_held_by_page.clear();
   g_last_stats = BrowserStatsJson();
@@ -330,6 +366,15 @@ std::string BrowserStatsJson() {
 }
 
 }  // namespace prism::host
+
+// For the page and its tests: the characters of the text screen now, or
+// when the last program ended; empty in graphics mode.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* PrismWebTextScreen() {
+  static std::string text;
+  prism::platform::Machine* running = prism::host::g_clock != nullptr ? prism::host::g_clock->machine() : nullptr;
+  text = running != nullptr ? prism::host::TextScreenCharacters(*running) : prism::host::g_last_text_screen;
+  return text.c_str();
+}
 
 // For the page: what it measured, as BrowserStatsJson.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* PrismWebStats() {

@@ -3,6 +3,8 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "platform/host/letterbox.h"
 
@@ -18,6 +20,18 @@ constexpr int kMaxPictureHeight = 960;
 constexpr int kMaxGpuPictureHeight = 2160;
 // Gaps are kept for the statistics up to about 20 minutes of frames.
 constexpr std::size_t kMaxGaps = 70 * 60 * 20;
+// Text screens are shown at most this often, like the refresh.
+constexpr double kTextRefreshMs = 1000.0 / platform::kRefreshHz;
+
+// The sixteen text colours as a DAC for the shader, the rest black.
+std::array<std::uint8_t, 768> TextDac() {
+  std::array<std::uint8_t, 768> dac{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    for (std::size_t c = 0; c < 3; ++c) dac[i * 3 + c] = platform::kTextColours[i][c];
+  }
+  return dac;
+}
+const std::array<std::uint8_t, 768> kTextDac = TextDac();
 
 }  // namespace
 
@@ -64,7 +78,31 @@ EM_JS(void, PrismWebShowMode, (int mode), {
 
 void BrowserScreen::OnModeSet(std::uint8_t mode) {
   mode_ = mode;
+  // Whatever text mode shows next is new.
+  text_shown_.reset();
   PrismWebShowMode(mode);
+}
+
+bool BrowserScreen::ShowTextScreen(platform::Machine& machine, bool force) {
+  if (mode_ == 0x13) return false;
+  const double now_ms = emscripten_get_now();
+  if (!force && text_shown_ms_ >= 0 && now_ms - text_shown_ms_ < kTextRefreshMs) return false;
+  if (!text_scan_) text_scan_ = std::make_unique<platform::ScanFrame>();
+  {
+    platform::MachineLock lock(machine);
+    // A mode set to graphics not yet told to the host: its first flip comes.
+    if (machine.Video().graphics()) return false;
+    machine.Video().ScanOut(*text_scan_);
+  }
+  int area_width = 0, area_height = 0;
+  PrismWebScreenArea(&area_width, &area_height);
+  const bool same = text_shown_ && area_width == area_width_ && area_height == area_height_ &&
+                    std::memcmp(text_scan_->text.data(), text_shown_->text.data(), text_scan_->text.size()) == 0;
+  if (same) return false;
+  std::swap(text_scan_, text_shown_);
+  text_shown_ms_ = now_ms;
+  Present(*text_shown_);
+  return true;
 }
 
 void BrowserScreen::OnFlip(const platform::ScanFrame& frame) {
@@ -84,18 +122,19 @@ void BrowserScreen::OnFlip(const platform::ScanFrame& frame) {
 }
 
 void BrowserScreen::Present(const platform::ScanFrame& frame) {
-  int area_width = 0, area_height = 0;
-  PrismWebScreenArea(&area_width, &area_height);
-  const Viewport view = FitFourByThree(area_width, area_height);
+  PrismWebScreenArea(&area_width_, &area_height_);
+  const Viewport view = FitFourByThree(area_width_, area_height_);
   if (gpu_) {
     // The GPU blends at the canvas's full size.
     const int height = std::clamp(view.height, 1, kMaxGpuPictureHeight);
     const int width = std::max(1, (height * 4 + 1) / 3);
     PrismWebPlaceCanvas(view.x, view.y, view.width, view.height, width, height);
-    if (PrismWebDrawCrt(frame.indexed.data(), frame.dac.data(), frame.graphics ? 1 : 0, raw_lines_ ? 1 : 0, width,
-                        height) != 0) {
-      return;
-    }
+    // Text mode: the text colour of each dot through the text colours,
+    // nearest line (no colour-split lines to blend), as the line blender does.
+    const bool drawn = frame.graphics ? PrismWebDrawCrt(frame.indexed.data(), frame.dac.data(), 1,
+                                                        raw_lines_ ? 1 : 0, width, height) != 0
+                                      : PrismWebDrawCrt(frame.text.data(), kTextDac.data(), 0, 1, width, height) != 0;
+    if (drawn) return;
     gpu_ = false;
   }
   int picture_height = std::clamp(view.height, 1, kMaxPictureHeight);

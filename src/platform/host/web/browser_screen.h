@@ -2,13 +2,10 @@
 // The page's picture: each flip is blended as a CRT blends the colour-split
 // lines at the canvas's size, by a WebGL shader (crt_shader.js) from the
 // indexed frame and its DAC, or where the page has no WebGL by the window's
-// line blender; the canvas keeps 4:3 at any page size. Mode changes tell the page which of
-// its two screens to show: the canvas, or the text screen.
+// line blender; the canvas keeps 4:3 at any page size.
 //
-// The text screen: until the VGA scans out text mode, the page shows DOS's
-// text output in its own text screen (the console hook of the host). Once
-// it does, text-mode frames reach the canvas like any other, and the page's
-// text screen can go.
+// Text mode has no flips: the host has the text screen scanned out in its
+// turns (ShowTextScreen) and it reaches the canvas like any other frame.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +13,7 @@
 
 #include "platform/display_sink.h"
 #include "platform/host/line_blender.h"
+#include "platform/machine.h"
 
 namespace prism::host {
 
@@ -38,6 +36,11 @@ class BrowserScreen : public platform::DisplaySink {
   void OnModeSet(std::uint8_t mode) override;
   void OnFlip(const platform::ScanFrame& frame) override;
 
+  // In text mode: scans the screen as it is now and shows it if it changed
+  // or the page's size did, at most once a refresh unless forced. Outside
+  // the machine lock. True when shown.
+  bool ShowTextScreen(platform::Machine& machine, bool force);
+
   const FrameCounters& counters() const { return counters_; }
   // The program leaves a wait now (the start of its next frame's work).
   void NoteWaitEnd(double now_ms) { wait_end_ms_ = now_ms; }
@@ -53,6 +56,12 @@ class BrowserScreen : public platform::DisplaySink {
   std::unique_ptr<LineBlender> blender_;
   std::vector<std::uint8_t> rgb_;
   std::vector<std::uint8_t> rgba_;
+  // The text screen last shown, and when (wall ms) and at what page size.
+  std::unique_ptr<platform::ScanFrame> text_shown_;
+  std::unique_ptr<platform::ScanFrame> text_scan_;
+  double text_shown_ms_ = -1;
+  int area_width_ = 0;
+  int area_height_ = 0;
   double last_flip_ms_ = -1;
   double wait_end_ms_ = -1;
   FrameCounters counters_;

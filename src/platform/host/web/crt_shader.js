@@ -118,12 +118,6 @@ Module.prismCrt = (function () {
     if (canvas.width !== width) canvas.width = width;
     if (canvas.height !== height) canvas.height = height;
     gl.viewport(0, 0, width, height);
-    if (!graphics) {
-      // Text mode shows nothing of the planes.
-      gl.clearColor(0, 0, 0, 1);
-      gl.clear(gl.COLOR_BUFFER_BIT);
-      return true;
-    }
     // 6-bit DAC components widened so that 63 becomes 255.
     for (let i = 0; i < 768; ++i) {
       const v = HEAPU8[dac + i];
@@ -131,8 +125,11 @@ Module.prismCrt = (function () {
     }
     gl.activeTexture(gl.TEXTURE0);
     gl.bindTexture(gl.TEXTURE_2D, indexedTexture);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.LUMINANCE, 320, 400, 0, gl.LUMINANCE, gl.UNSIGNED_BYTE,
-                  HEAPU8.subarray(indexed, indexed + 320 * 400));
+    // Text mode: 640 dots a line, each a text colour (the host passes the
+    // text colours as the DAC, and raw lines).
+    const columns = graphics ? 320 : 640;
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.LUMINANCE, columns, 400, 0, gl.LUMINANCE, gl.UNSIGNED_BYTE,
+                  HEAPU8.subarray(indexed, indexed + columns * 400));
     gl.activeTexture(gl.TEXTURE1);
     gl.bindTexture(gl.TEXTURE_2D, paletteTexture);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, 256, 1, 0, gl.RGB, gl.UNSIGNED_BYTE, palette);
