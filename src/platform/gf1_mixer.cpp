@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gf1_gain.h"
 
 namespace prism::platform {
@@ -30,17 +34,16 @@ inline std::int32_t SampleAt(const std::uint8_t* memory, std::uint32_t address) 
 // Frames the voice loop works on at a time.
 constexpr std::uint32_t kChunkFrames = 256;
 
-// What the interpolation needs of each frame: the addressed sample, the rise
+// What the interpolation needs of a frame: the addressed sample and the rise
 // to the next sample in memory (whatever the loop: the byte stored just
-// after a loop end is heard) and the 9-bit fraction between them.
-struct SamplePoints {
-  std::array<std::int32_t, kChunkFrames> low;
-  std::array<std::int32_t, kChunkFrames> rise;
-  std::array<std::int32_t, kChunkFrames> fraction;
+// after a loop end is heard).
+struct SamplePair {
+  std::int32_t low;
+  std::int32_t rise;
 };
 
 template <bool kWide>
-inline void Fetch(const std::uint8_t* memory, std::uint32_t position, SamplePoints& points, std::uint32_t i) {
+inline SamplePair Fetch(const std::uint8_t* memory, std::uint32_t position) {
   const std::uint32_t address = position >> kAddressFractionBits;
   std::int32_t s0, s1;
   if constexpr (kWide && std::endian::native == std::endian::little) {
@@ -59,9 +62,7 @@ inline void Fetch(const std::uint8_t* memory, std::uint32_t position, SamplePoin
     s0 = SampleAt<kWide>(memory, address);
     s1 = SampleAt<kWide>(memory, address + 1);
   }
-  points.low[i] = s0;
-  points.rise[i] = s1 - s0;
-  points.fraction[i] = static_cast<std::int32_t>(position & kFractionMask);
+  return {s0, s1 - s0};
 }
 
 // What a boundary or a ramp limit changes. Passed and returned by value, so
@@ -155,12 +156,119 @@ inline RampState StepRamp(RampState state, std::int32_t increment, std::int32_t 
   return state;
 }
 
-// The address side over a chunk: each frame's sample points, then the step.
-// Boundaries are rare: the frames up to the next one run as a stretch with
-// nothing to test, and only the frame that reaches it takes the boundary's
-// turn.
+// Whether the frames from position on, step apart, all read their pair of
+// samples with one load: not across the top of memory for 8-bit data, nor
+// across the end of a half bank for 16-bit data, where the card's
+// addressing wraps.
 template <bool kWide>
-void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t frames, SamplePoints& points) {
+bool PairsLoadWhole(std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames) {
+  const std::uint32_t first = position >> kAddressFractionBits;
+  const std::uint32_t last = (position + (frames - 1) * signed_step) >> kAddressFractionBits;
+  const std::uint32_t low = std::min(first, last);
+  const std::uint32_t high = std::max(first, last);
+  if constexpr (kWide) {
+    return (low >> 17) == (high >> 17) && (high & 0x1FFFFu) != 0x1FFFFu;
+  } else {
+    return high < kSampleAddressMask;
+  }
+}
+
+// One frame into the sum, in the order of operations every frame keeps,
+// alone or four at a time.
+inline void MixOne(std::int32_t low, std::int32_t rise, std::uint32_t position, std::int32_t volume,
+                   float pan_left, float pan_right, float* mix) {
+  constexpr float kPerFraction = 1.0f / (1 << kAddressFractionBits);
+  const float weight = static_cast<float>(static_cast<std::int32_t>(position & kFractionMask)) * kPerFraction;
+  const float sample = static_cast<float>(low) + static_cast<float>(rise) * weight;
+  const float scaled = sample * VolumeGain(volume);
+  mix[0] += scaled * pan_left;
+  mix[1] += scaled * pan_right;
+}
+
+template <bool kWide>
+inline void MixFetched(const std::uint8_t* memory, std::uint32_t position, std::int32_t volume, float pan_left,
+                       float pan_right, float* mix) {
+  const SamplePair pair = Fetch<kWide>(memory, position);
+  MixOne(pair.low, pair.rise, position, volume, pan_left, pan_right, mix);
+}
+
+// A stretch of frames with no boundary in it: the address moves by the same
+// step each frame, so the frames go four at a time through the vector unit
+// (the loads stay scalar: SSE2 has no gather).
+template <bool kWide>
+void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames,
+                const std::int32_t* volumes, float pan_left, float pan_right, float* mix) {
+  if (frames == 0) return;
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  if (frames >= 4 && PairsLoadWhole<kWide>(position, signed_step, frames)) {
+    // 16-bit data: in a stretch inside one half bank, the byte address is
+    // twice the word address less a constant.
+    // (Unsigned arithmetic: the sum wraps back into the bank.)
+    const std::uint32_t first_word = position >> kAddressFractionBits;
+    const std::uint32_t offset = kWide ? WideSampleByteAddress(first_word) - 2 * first_word : 0;
+    const auto pair_at = [memory, offset](std::uint32_t at) -> std::int32_t {
+      const std::uint32_t address = at >> kAddressFractionBits;
+      if constexpr (kWide) {
+        std::uint32_t pair;
+        std::memcpy(&pair, memory + (offset + 2 * address), sizeof pair);
+        return static_cast<std::int32_t>(pair);
+      } else {
+        std::uint16_t pair;
+        std::memcpy(&pair, memory + address, sizeof pair);
+        return pair;
+      }
+    };
+    const __m128i fraction_mask = _mm_set1_epi32(static_cast<int>(kFractionMask));
+    const __m128i bias = _mm_set1_epi32(111 << 23);
+    const __m128 per_fraction = _mm_set1_ps(1.0f / (1 << kAddressFractionBits));
+    const __m128 left = _mm_set1_ps(pan_left);
+    const __m128 right = _mm_set1_ps(pan_right);
+    for (; i + 4 <= frames; i += 4) {
+      const std::uint32_t p1 = position + signed_step;
+      const std::uint32_t p2 = p1 + signed_step;
+      const std::uint32_t p3 = p2 + signed_step;
+      const __m128i pairs = _mm_setr_epi32(pair_at(position), pair_at(p1), pair_at(p2), pair_at(p3));
+      const __m128i positions = _mm_setr_epi32(static_cast<int>(position), static_cast<int>(p1),
+                                               static_cast<int>(p2), static_cast<int>(p3));
+      position = p3 + signed_step;
+      __m128i low, high;
+      if constexpr (kWide) {
+        low = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+        high = _mm_srai_epi32(pairs, 16);
+      } else {
+        low = _mm_srai_epi32(_mm_slli_epi32(pairs, 24), 24);
+        high = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 24);
+      }
+      const __m128i rise = _mm_sub_epi32(high, low);
+      const __m128 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(positions, fraction_mask)), per_fraction);
+      const __m128 sample = _mm_add_ps(_mm_cvtepi32_ps(low), _mm_mul_ps(_mm_cvtepi32_ps(rise), weight));
+      // VolumeGain four at a time: volume 0 is silence.
+      const __m128i volume = _mm_loadu_si128(reinterpret_cast<const __m128i*>(volumes + i));
+      const __m128 gain = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(volume, _mm_setzero_si128())),
+                                        _mm_castsi128_ps(_mm_add_epi32(_mm_slli_epi32(volume, 15), bias)));
+      const __m128 scaled = _mm_mul_ps(sample, gain);
+      const __m128 to_left = _mm_mul_ps(scaled, left);
+      const __m128 to_right = _mm_mul_ps(scaled, right);
+      float* out = mix + 2 * i;
+      _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(to_left, to_right)));
+      _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_unpackhi_ps(to_left, to_right)));
+    }
+  }
+#endif
+  for (; i < frames; ++i) {
+    MixFetched<kWide>(memory, position, volumes[i], pan_left, pan_right, mix + 2 * i);
+    position += signed_step;
+  }
+}
+
+// The address side over a chunk, mixed frame by frame at the volumes the
+// ramp gave. Boundaries are rare: the frames up to the next one run as a
+// stretch with nothing to test, and only the frame that reaches it takes the
+// boundary's turn.
+template <bool kWide>
+void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t frames, const std::int32_t* volumes,
+                 float pan_left, float pan_right, float* mix) {
   std::uint32_t position = voice.position_fx9;
   std::uint8_t control = voice.control;
   const std::uint8_t ramp_control = voice.ramp_control;
@@ -187,15 +295,15 @@ void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t fram
         safe = (above - step - 1) / step + 1;
       }
     }
-    const std::uint32_t stretch_end = i + std::min(safe, frames - i);
+    const std::uint32_t run = std::min(safe, frames - i);
     const std::uint32_t signed_step = forward ? step : 0u - step;
-    for (; i < stretch_end; ++i) {
-      Fetch<kWide>(memory, position, points, i);
-      position += signed_step;
-    }
+    MixStretch<kWide>(memory, position, signed_step, run, volumes + i, pan_left, pan_right, mix + 2 * i);
+    position += run * signed_step;
+    i += run;
     if (i >= frames) break;
     // The frame that reaches the boundary.
-    Fetch<kWide>(memory, position, points, i++);
+    MixFetched<kWide>(memory, position, volumes[i], pan_left, pan_right, mix + 2 * i);
+    ++i;
     AddressState crossed;
     if (forward) {
       crossed = CrossEnd({position + step, control}, ramp_control, start, end);
@@ -208,7 +316,7 @@ void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t fram
   voice.position_fx9 = position;
   voice.control = control;
   // A stopped voice holds the sample at its address.
-  for (; i < frames; ++i) Fetch<kWide>(memory, position, points, i);
+  MixStretch<kWide>(memory, position, 0, frames - i, volumes + i, pan_left, pan_right, mix + 2 * i);
 }
 
 // The volume side over a chunk: each frame's 12-bit volume, then the ramp
@@ -272,10 +380,10 @@ void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_f
   const float pan_right = pan.right[voice.pan & 0x0F] * kSampleScale;
   if (!voice.WaveRunning() && !voice.RampRunning()) {
     // Nothing moves: the voice holds its sample at its volume.
-    SamplePoints held;
-    Fetch<kWide>(memory, voice.position_fx9, held, 0);
-    const float weight = static_cast<float>(held.fraction[0]) / (1 << kAddressFractionBits);
-    const float sample = (static_cast<float>(held.low[0]) + static_cast<float>(held.rise[0]) * weight) *
+    const SamplePair held = Fetch<kWide>(memory, voice.position_fx9);
+    const auto fraction = static_cast<std::int32_t>(voice.position_fx9 & kFractionMask);
+    const float weight = static_cast<float>(fraction) / (1 << kAddressFractionBits);
+    const float sample = (static_cast<float>(held.low) + static_cast<float>(held.rise) * weight) *
                          VolumeGain(voice.volume & 0xFFF);
     const float left = sample * pan_left;
     const float right = sample * pan_right;
@@ -290,23 +398,9 @@ void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_f
   // The two sides can run one after the other: each frame of both acts on
   // the state of that frame, the ramp never looks at the address, and the
   // address side reads only the rollover bit, which the ramp never changes.
-  SamplePoints points;
   std::array<std::int32_t, kChunkFrames> volumes;
-  WalkAddress<kWide>(voice, memory, frames, points);
   WalkRamp(voice, first_frame, frames, volumes.data());
-
-  // Interpolation, volume and pan into the sum: no branches and no tables,
-  // so the compiler vectorises it. Each frame's arithmetic is the same
-  // whether it runs in a vector or alone, so the output does not depend on
-  // how.
-  constexpr float kPerFraction = 1.0f / (1 << kAddressFractionBits);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const float weight = static_cast<float>(points.fraction[i]) * kPerFraction;
-    const float sample = static_cast<float>(points.low[i]) + static_cast<float>(points.rise[i]) * weight;
-    const float scaled = sample * VolumeGain(volumes[i]);
-    mix[2 * i] += scaled * pan_left;
-    mix[2 * i + 1] += scaled * pan_right;
-  }
+  WalkAddress<kWide>(voice, memory, frames, volumes.data(), pan_left, pan_right, mix);
 }
 
 template <bool kWide>
