@@ -6,7 +6,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "platform/gf1_gain.h"
@@ -161,7 +161,8 @@ inline RampState StepRamp(RampState state, std::int32_t increment, std::int32_t 
 // across the end of a half bank for 16-bit data, where the card's
 // addressing wraps.
 template <bool kWide>
-bool PairsLoadWhole(std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames) {
+bool PairsLoadWhole(std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames,
+                    std::uint32_t bytes_beyond = 1) {
   const std::uint32_t first = position >> kAddressFractionBits;
   const std::uint32_t last = (position + (frames - 1) * signed_step) >> kAddressFractionBits;
   const std::uint32_t low = std::min(first, last);
@@ -169,7 +170,7 @@ bool PairsLoadWhole(std::uint32_t position, std::uint32_t signed_step, std::uint
   if constexpr (kWide) {
     return (low >> 17) == (high >> 17) && (high & 0x1FFFFu) != 0x1FFFFu;
   } else {
-    return high < kSampleAddressMask;
+    return high + bytes_beyond <= kSampleAddressMask;
   }
 }
 
@@ -192,6 +193,68 @@ inline void MixFetched(const std::uint8_t* memory, std::uint32_t position, std::
   MixOne(pair.low, pair.rise, position, volume, pan_left, pan_right, mix);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PRISM_GF1_AVX2 1
+// Eight frames at a time where the CPU has AVX2, which gathers the sample
+// pairs in one instruction. Only the operations of the SSE2 path in 256-bit
+// form (no FMA, which would round differently), so the samples are the
+// same on every x86-64. Returns how many frames it mixed, a multiple of 8;
+// the caller has checked that every load stays inside memory.
+template <bool kWide>
+__attribute__((target("avx2"))) std::uint32_t MixStretchAvx2(const std::uint8_t* memory, std::uint32_t position,
+                                                             std::uint32_t signed_step, std::uint32_t frames,
+                                                             std::uint32_t offset, const std::int32_t* volumes,
+                                                             float pan_left, float pan_right, float* mix) {
+  const auto step = static_cast<int>(signed_step);
+  __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(position)),
+                                       _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+  const __m256i step8 = _mm256_set1_epi32(static_cast<int>(8 * signed_step));
+  const __m256i byte_offset = _mm256_set1_epi32(static_cast<int>(offset));
+  const __m256i fraction_mask = _mm256_set1_epi32(static_cast<int>(kFractionMask));
+  const __m256i bias = _mm256_set1_epi32(111 << 23);
+  const __m256 per_fraction = _mm256_set1_ps(1.0f / (1 << kAddressFractionBits));
+  const __m256 left = _mm256_set1_ps(pan_left);
+  const __m256 right = _mm256_set1_ps(pan_right);
+  const int* base = reinterpret_cast<const int*>(memory);
+  std::uint32_t i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    const __m256i address = _mm256_srli_epi32(positions, kAddressFractionBits);
+    __m256i low, high;
+    if constexpr (kWide) {
+      const __m256i pairs =
+          _mm256_i32gather_epi32(base, _mm256_add_epi32(byte_offset, _mm256_add_epi32(address, address)), 1);
+      low = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
+      high = _mm256_srai_epi32(pairs, 16);
+    } else {
+      const __m256i pairs = _mm256_i32gather_epi32(base, address, 1);
+      low = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 24), 24);
+      high = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 24);
+    }
+    const __m256i rise = _mm256_sub_epi32(high, low);
+    const __m256 weight =
+        _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(positions, fraction_mask)), per_fraction);
+    const __m256 sample = _mm256_add_ps(_mm256_cvtepi32_ps(low), _mm256_mul_ps(_mm256_cvtepi32_ps(rise), weight));
+    positions = _mm256_add_epi32(positions, step8);
+    const __m256i volume = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(volumes + i));
+    const __m256 gain = _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(volume, _mm256_setzero_si256())),
+                                         _mm256_castsi256_ps(_mm256_add_epi32(_mm256_slli_epi32(volume, 15), bias)));
+    const __m256 scaled = _mm256_mul_ps(sample, gain);
+    const __m256 to_left = _mm256_mul_ps(scaled, left);
+    const __m256 to_right = _mm256_mul_ps(scaled, right);
+    // Lanes 0-1 and 4-5, 2-3 and 6-7 as left/right pairs; then in order.
+    const __m256 pairs_low = _mm256_unpacklo_ps(to_left, to_right);
+    const __m256 pairs_high = _mm256_unpackhi_ps(to_left, to_right);
+    float* out = mix + 2 * i;
+    _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), _mm256_permute2f128_ps(pairs_low, pairs_high, 0x20)));
+    _mm256_storeu_ps(out + 8,
+                     _mm256_add_ps(_mm256_loadu_ps(out + 8), _mm256_permute2f128_ps(pairs_low, pairs_high, 0x31)));
+  }
+  return i;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // A stretch of frames with no boundary in it: the address moves by the same
 // step each frame, so the frames go four at a time through the vector unit
 // (the loads stay scalar: SSE2 has no gather).
@@ -207,6 +270,13 @@ void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_
     // (Unsigned arithmetic: the sum wraps back into the bank.)
     const std::uint32_t first_word = position >> kAddressFractionBits;
     const std::uint32_t offset = kWide ? WideSampleByteAddress(first_word) - 2 * first_word : 0;
+#if defined(PRISM_GF1_AVX2)
+    // The gather reads four bytes for each 8-bit pair.
+    if (kHaveAvx2 && frames >= 8 && (kWide || PairsLoadWhole<kWide>(position, signed_step, frames, 3))) {
+      i = MixStretchAvx2<kWide>(memory, position, signed_step, frames, offset, volumes, pan_left, pan_right, mix);
+      position += i * signed_step;
+    }
+#endif
     const auto pair_at = [memory, offset](std::uint32_t at) -> std::int32_t {
       const std::uint32_t address = at >> kAddressFractionBits;
       if constexpr (kWide) {
