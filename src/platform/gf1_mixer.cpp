@@ -156,6 +156,21 @@ inline RampState StepRamp(RampState state, std::int32_t increment, std::int32_t 
   return state;
 }
 
+// The volume of each frame of a stretch: from the ramp's table, or, where
+// the ramp moves by the same increment every frame (or not at all) over the
+// whole chunk, first + frame x delta without a table.
+struct VolumeRun {
+  const std::int32_t* table;
+  std::int32_t first;
+  std::int32_t delta;
+  std::int32_t At(std::uint32_t i) const {
+    return table != nullptr ? table[i] : first + static_cast<std::int32_t>(i) * delta;
+  }
+  VolumeRun From(std::uint32_t i) const {
+    return table != nullptr ? VolumeRun{table + i, 0, 0} : VolumeRun{nullptr, At(i), delta};
+  }
+};
+
 // Whether the frames from position on, step apart, all read their pair of
 // samples with one load: not across the top of memory for 8-bit data, nor
 // across the end of a half bank for 16-bit data, where the card's
@@ -200,11 +215,32 @@ inline void MixFetched(const std::uint8_t* memory, std::uint32_t position, std::
 // form (no FMA, which would round differently), so the samples are the
 // same on every x86-64. Returns how many frames it mixed, a multiple of 8;
 // the caller has checked that every load stays inside memory.
-template <bool kWide>
+template <int kBytes>
+__attribute__((target("avx2"))) inline __m256i LoadPairs(const std::uint8_t* memory, __m256i bytes) {
+  alignas(32) std::uint32_t at[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), bytes);
+  std::uint32_t v[8];
+  for (int k = 0; k < 8; ++k) {
+    if constexpr (kBytes == 4) {
+      std::memcpy(&v[k], memory + at[k], 4);
+    } else {
+      std::uint16_t h;
+      std::memcpy(&h, memory + at[k], 2);
+      v[k] = h;
+    }
+  }
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+}
+
+template <bool kWide, bool kLinear>
 __attribute__((target("avx2"))) std::uint32_t MixStretchAvx2(const std::uint8_t* memory, std::uint32_t position,
                                                              std::uint32_t signed_step, std::uint32_t frames,
-                                                             std::uint32_t offset, const std::int32_t* volumes,
+                                                             std::uint32_t offset, VolumeRun volumes,
                                                              float pan_left, float pan_right, float* mix) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i linear_volume =
+      _mm256_add_epi32(_mm256_set1_epi32(volumes.first), _mm256_mullo_epi32(_mm256_set1_epi32(volumes.delta), lanes));
+  const __m256i volume_step = _mm256_set1_epi32(8 * volumes.delta);
   const auto step = static_cast<int>(signed_step);
   __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(position)),
                                        _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
@@ -215,18 +251,16 @@ __attribute__((target("avx2"))) std::uint32_t MixStretchAvx2(const std::uint8_t*
   const __m256 per_fraction = _mm256_set1_ps(1.0f / (1 << kAddressFractionBits));
   const __m256 left = _mm256_set1_ps(pan_left);
   const __m256 right = _mm256_set1_ps(pan_right);
-  const int* base = reinterpret_cast<const int*>(memory);
   std::uint32_t i = 0;
   for (; i + 8 <= frames; i += 8) {
     const __m256i address = _mm256_srli_epi32(positions, kAddressFractionBits);
     __m256i low, high;
     if constexpr (kWide) {
-      const __m256i pairs =
-          _mm256_i32gather_epi32(base, _mm256_add_epi32(byte_offset, _mm256_add_epi32(address, address)), 1);
+      const __m256i pairs = LoadPairs<4>(memory, _mm256_add_epi32(byte_offset, _mm256_add_epi32(address, address)));
       low = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
       high = _mm256_srai_epi32(pairs, 16);
     } else {
-      const __m256i pairs = _mm256_i32gather_epi32(base, address, 1);
+      const __m256i pairs = LoadPairs<2>(memory, address);
       low = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 24), 24);
       high = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 24);
     }
@@ -235,7 +269,13 @@ __attribute__((target("avx2"))) std::uint32_t MixStretchAvx2(const std::uint8_t*
         _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(positions, fraction_mask)), per_fraction);
     const __m256 sample = _mm256_add_ps(_mm256_cvtepi32_ps(low), _mm256_mul_ps(_mm256_cvtepi32_ps(rise), weight));
     positions = _mm256_add_epi32(positions, step8);
-    const __m256i volume = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(volumes + i));
+    __m256i volume;
+    if constexpr (kLinear) {
+      volume = linear_volume;
+      linear_volume = _mm256_add_epi32(linear_volume, volume_step);
+    } else {
+      volume = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(volumes.table + i));
+    }
     const __m256 gain = _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(volume, _mm256_setzero_si256())),
                                          _mm256_castsi256_ps(_mm256_add_epi32(_mm256_slli_epi32(volume, 15), bias)));
     const __m256 scaled = _mm256_mul_ps(sample, gain);
@@ -260,7 +300,7 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 // (the loads stay scalar: SSE2 has no gather).
 template <bool kWide>
 void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames,
-                const std::int32_t* volumes, float pan_left, float pan_right, float* mix) {
+                VolumeRun volumes, float pan_left, float pan_right, float* mix) {
   if (frames == 0) return;
   std::uint32_t i = 0;
 #if defined(__SSE2__)
@@ -273,7 +313,11 @@ void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_
 #if defined(PRISM_GF1_AVX2)
     // The gather reads four bytes for each 8-bit pair.
     if (kHaveAvx2 && frames >= 8 && (kWide || PairsLoadWhole<kWide>(position, signed_step, frames, 3))) {
-      i = MixStretchAvx2<kWide>(memory, position, signed_step, frames, offset, volumes, pan_left, pan_right, mix);
+      i = volumes.table == nullptr
+              ? MixStretchAvx2<kWide, true>(memory, position, signed_step, frames, offset, volumes, pan_left,
+                                            pan_right, mix)
+              : MixStretchAvx2<kWide, false>(memory, position, signed_step, frames, offset, volumes, pan_left,
+                                             pan_right, mix);
       position += i * signed_step;
     }
 #endif
@@ -314,7 +358,10 @@ void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_
       const __m128 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(positions, fraction_mask)), per_fraction);
       const __m128 sample = _mm_add_ps(_mm_cvtepi32_ps(low), _mm_mul_ps(_mm_cvtepi32_ps(rise), weight));
       // VolumeGain four at a time: volume 0 is silence.
-      const __m128i volume = _mm_loadu_si128(reinterpret_cast<const __m128i*>(volumes + i));
+      const __m128i volume =
+          volumes.table != nullptr
+              ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(volumes.table + i))
+              : _mm_setr_epi32(volumes.At(i), volumes.At(i + 1), volumes.At(i + 2), volumes.At(i + 3));
       const __m128 gain = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(volume, _mm_setzero_si128())),
                                         _mm_castsi128_ps(_mm_add_epi32(_mm_slli_epi32(volume, 15), bias)));
       const __m128 scaled = _mm_mul_ps(sample, gain);
@@ -327,7 +374,7 @@ void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_
   }
 #endif
   for (; i < frames; ++i) {
-    MixFetched<kWide>(memory, position, volumes[i], pan_left, pan_right, mix + 2 * i);
+    MixFetched<kWide>(memory, position, volumes.At(i), pan_left, pan_right, mix + 2 * i);
     position += signed_step;
   }
 }
@@ -337,7 +384,7 @@ void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_
 // stretch with nothing to test, and only the frame that reaches it takes the
 // boundary's turn.
 template <bool kWide>
-void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t frames, const std::int32_t* volumes,
+void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t frames, VolumeRun volumes,
                  float pan_left, float pan_right, float* mix) {
   std::uint32_t position = voice.position_fx9;
   std::uint8_t control = voice.control;
@@ -367,12 +414,12 @@ void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t fram
     }
     const std::uint32_t run = std::min(safe, frames - i);
     const std::uint32_t signed_step = forward ? step : 0u - step;
-    MixStretch<kWide>(memory, position, signed_step, run, volumes + i, pan_left, pan_right, mix + 2 * i);
+    MixStretch<kWide>(memory, position, signed_step, run, volumes.From(i), pan_left, pan_right, mix + 2 * i);
     position += run * signed_step;
     i += run;
     if (i >= frames) break;
     // The frame that reaches the boundary.
-    MixFetched<kWide>(memory, position, volumes[i], pan_left, pan_right, mix + 2 * i);
+    MixFetched<kWide>(memory, position, volumes.At(i), pan_left, pan_right, mix + 2 * i);
     ++i;
     AddressState crossed;
     if (forward) {
@@ -386,7 +433,7 @@ void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t fram
   voice.position_fx9 = position;
   voice.control = control;
   // A stopped voice holds the sample at its address.
-  MixStretch<kWide>(memory, position, 0, frames - i, volumes + i, pan_left, pan_right, mix + 2 * i);
+  MixStretch<kWide>(memory, position, 0, frames - i, volumes.From(i), pan_left, pan_right, mix + 2 * i);
 }
 
 // The volume side over a chunk: each frame's 12-bit volume, then the ramp
@@ -440,6 +487,30 @@ void WalkRamp(Gf1Voice& voice, std::uint64_t first_frame, std::uint32_t frames, 
   if (i < frames) std::fill(volumes + i, volumes + frames, volume);
 }
 
+// The volumes of a chunk in which the ramp stands still, waits for its next
+// update past the chunk, or steps every frame without reaching its limit:
+// what WalkRamp would give, as a line. False for any other chunk.
+bool LinearRamp(Gf1Voice& voice, std::uint64_t first_frame, std::uint32_t frames, VolumeRun& run) {
+  const std::int32_t volume = voice.volume & 0xFFF;
+  run = {nullptr, volume, 0};
+  if (!voice.RampRunning()) return true;
+  const std::uint64_t period_mask = (std::uint64_t{1} << (3 * (voice.ramp_rate >> 6))) - 1;
+  if (period_mask != 0) {
+    const std::uint64_t phase = first_frame & period_mask;
+    if (phase == 0 || period_mask + 1 - phase < frames) return false;
+    voice.volume = static_cast<std::uint16_t>(volume);
+    return true;
+  }
+  const std::int32_t increment = voice.ramp_rate & 0x3F;
+  const bool up = (voice.ramp_control & kRampDown) == 0;
+  const std::int32_t distance = up ? (voice.ramp_end << 4) - volume : volume - (voice.ramp_start << 4);
+  if (distance <= 0) return false;
+  if (increment != 0 && static_cast<std::uint32_t>((distance - 1) / increment) < frames) return false;
+  run.delta = up ? increment : -increment;
+  voice.volume = static_cast<std::uint16_t>(volume + static_cast<std::int32_t>(frames) * run.delta);
+  return true;
+}
+
 template <bool kWide>
 void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
               float* mix) {
@@ -468,9 +539,13 @@ void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_f
   // The two sides can run one after the other: each frame of both acts on
   // the state of that frame, the ramp never looks at the address, and the
   // address side reads only the rollover bit, which the ramp never changes.
-  std::array<std::int32_t, kChunkFrames> volumes;
-  WalkRamp(voice, first_frame, frames, volumes.data());
-  WalkAddress<kWide>(voice, memory, frames, volumes.data(), pan_left, pan_right, mix);
+  std::array<std::int32_t, kChunkFrames> table;
+  VolumeRun volumes{nullptr, 0, 0};
+  if (!LinearRamp(voice, first_frame, frames, volumes)) {
+    WalkRamp(voice, first_frame, frames, table.data());
+    volumes.table = table.data();
+  }
+  WalkAddress<kWide>(voice, memory, frames, volumes, pan_left, pan_right, mix);
 }
 
 template <bool kWide>
