@@ -487,28 +487,30 @@ void WalkRamp(Gf1Voice& voice, std::uint64_t first_frame, std::uint32_t frames, 
   if (i < frames) std::fill(volumes + i, volumes + frames, volume);
 }
 
-// The volumes of a chunk in which the ramp stands still, waits for its next
-// update past the chunk, or steps every frame without reaching its limit:
-// what WalkRamp would give, as a line. False for any other chunk.
-bool LinearRamp(Gf1Voice& voice, std::uint64_t first_frame, std::uint32_t frames, VolumeRun& run) {
+// How many of the next frames (up to frames) have volumes on a line: all of
+// them while the ramp stands; those before its next update for a slow ramp;
+// for a ramp that steps every frame, those short of its limit. The ramp moves
+// on over them as WalkRamp would move it; run gets the line.
+std::uint32_t LinearRamp(Gf1Voice& voice, std::uint64_t first_frame, std::uint32_t frames, VolumeRun& run) {
   const std::int32_t volume = voice.volume & 0xFFF;
   run = {nullptr, volume, 0};
-  if (!voice.RampRunning()) return true;
+  if (!voice.RampRunning()) return frames;
   const std::uint64_t period_mask = (std::uint64_t{1} << (3 * (voice.ramp_rate >> 6))) - 1;
   if (period_mask != 0) {
     const std::uint64_t phase = first_frame & period_mask;
-    if (phase == 0 || period_mask + 1 - phase < frames) return false;
+    const std::uint64_t wait = phase == 0 ? 0 : period_mask + 1 - phase;
     voice.volume = static_cast<std::uint16_t>(volume);
-    return true;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(wait, frames));
   }
   const std::int32_t increment = voice.ramp_rate & 0x3F;
   const bool up = (voice.ramp_control & kRampDown) == 0;
   const std::int32_t distance = up ? (voice.ramp_end << 4) - volume : volume - (voice.ramp_start << 4);
-  if (distance <= 0) return false;
-  if (increment != 0 && static_cast<std::uint32_t>((distance - 1) / increment) < frames) return false;
+  if (distance <= 0) return 0;
+  const std::uint32_t safe = increment == 0 ? frames : static_cast<std::uint32_t>((distance - 1) / increment);
+  const std::uint32_t linear = std::min(safe, frames);
   run.delta = up ? increment : -increment;
-  voice.volume = static_cast<std::uint16_t>(volume + static_cast<std::int32_t>(frames) * run.delta);
-  return true;
+  voice.volume = static_cast<std::uint16_t>(volume + static_cast<std::int32_t>(linear) * run.delta);
+  return linear;
 }
 
 template <bool kWide>
@@ -539,13 +541,26 @@ void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_f
   // The two sides can run one after the other: each frame of both acts on
   // the state of that frame, the ramp never looks at the address, and the
   // address side reads only the rollover bit, which the ramp never changes.
-  std::array<std::int32_t, kChunkFrames> table;
-  VolumeRun volumes{nullptr, 0, 0};
-  if (!LinearRamp(voice, first_frame, frames, volumes)) {
-    WalkRamp(voice, first_frame, frames, table.data());
-    volumes.table = table.data();
+  // Both sides step frame by frame from the voice's state, so the chunk can
+  // go in pieces: the stretches where the volumes lie on a line, and the
+  // rest through the ramp's table.
+  constexpr std::uint32_t kShortestLine = 32;
+  constexpr std::uint32_t kTablePiece = 64;
+  std::array<std::int32_t, kTablePiece> table;
+  for (std::uint32_t done = 0; done < frames;) {
+    const std::uint32_t left = frames - done;
+    Gf1Voice before = voice;
+    VolumeRun volumes;
+    std::uint32_t piece = LinearRamp(voice, first_frame + done, left, volumes);
+    if (piece < kShortestLine && piece < left) {
+      voice = before;
+      piece = std::min(left, kTablePiece);
+      WalkRamp(voice, first_frame + done, piece, table.data());
+      volumes = {table.data(), 0, 0};
+    }
+    WalkAddress<kWide>(voice, memory, piece, volumes, pan_left, pan_right, mix + 2 * done);
+    done += piece;
   }
-  WalkAddress<kWide>(voice, memory, frames, volumes, pan_left, pan_right, mix);
 }
 
 template <bool kWide>
