@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -232,7 +233,7 @@ __attribute__((target("avx2"))) inline __m256i LoadPairs(const std::uint8_t* mem
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
 }
 
-template <bool kWide, bool kLinear>
+template <bool kWide, bool kLinear, bool kShuffle>
 __attribute__((target("avx2"))) std::uint32_t MixStretchAvx2(const std::uint8_t* memory, std::uint32_t position,
                                                              std::uint32_t signed_step, std::uint32_t frames,
                                                              std::uint32_t offset, VolumeRun volumes,
@@ -251,16 +252,51 @@ __attribute__((target("avx2"))) std::uint32_t MixStretchAvx2(const std::uint8_t*
   const __m256 per_fraction = _mm256_set1_ps(1.0f / (1 << kAddressFractionBits));
   const __m256 left = _mm256_set1_ps(pan_left);
   const __m256 right = _mm256_set1_ps(pan_right);
+  // Shuffled pairs: each group of four frames finds its pairs in the 16
+  // bytes from its lowest address, the first frame's going forward, the
+  // last one's going backward.
+  const bool backward = static_cast<std::int32_t>(signed_step) < 0;
+  const std::uint32_t lowest_frame = backward ? 3 : 0;
+  const __m256i lowest_lane = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(lowest_frame)),
+                                               _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4));
+  std::uint32_t group_position = position + lowest_frame * signed_step;
   std::uint32_t i = 0;
   for (; i + 8 <= frames; i += 8) {
     const __m256i address = _mm256_srli_epi32(positions, kAddressFractionBits);
     __m256i low, high;
+    __m256i pairs;
+    if constexpr (kShuffle) {
+      const std::uint32_t first = group_position >> kAddressFractionBits;
+      const std::uint32_t second = (group_position + 4 * signed_step) >> kAddressFractionBits;
+      group_position += 8 * signed_step;
+      const std::uint8_t* first_bytes = memory + (kWide ? offset + 2 * first : first);
+      const std::uint8_t* second_bytes = memory + (kWide ? offset + 2 * second : second);
+      const __m256i block =
+          _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first_bytes))),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(second_bytes)), 1);
+      const __m256i relative = _mm256_sub_epi32(address, _mm256_permutevar8x32_epi32(address, lowest_lane));
+      __m256i control;
+      if constexpr (kWide) {
+        // Bytes 2r to 2r + 3: the word and the next.
+        const __m256i twice = _mm256_add_epi32(relative, relative);
+        const __m256i spread = _mm256_add_epi32(twice, _mm256_slli_epi32(twice, 8));
+        control = _mm256_add_epi32(_mm256_add_epi32(spread, _mm256_slli_epi32(spread, 16)),
+                                   _mm256_set1_epi32(0x03020100));
+      } else {
+        // Bytes r and r + 1, zero above.
+        control = _mm256_add_epi32(_mm256_add_epi32(relative, _mm256_slli_epi32(relative, 8)),
+                                   _mm256_set1_epi32(static_cast<int>(0x80800100u)));
+      }
+      pairs = _mm256_shuffle_epi8(block, control);
+    } else if constexpr (kWide) {
+      pairs = LoadPairs<4>(memory, _mm256_add_epi32(byte_offset, _mm256_add_epi32(address, address)));
+    } else {
+      pairs = LoadPairs<2>(memory, address);
+    }
     if constexpr (kWide) {
-      const __m256i pairs = LoadPairs<4>(memory, _mm256_add_epi32(byte_offset, _mm256_add_epi32(address, address)));
       low = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
       high = _mm256_srai_epi32(pairs, 16);
     } else {
-      const __m256i pairs = LoadPairs<2>(memory, address);
       low = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 24), 24);
       high = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 24);
     }
@@ -292,6 +328,24 @@ __attribute__((target("avx2"))) std::uint32_t MixStretchAvx2(const std::uint8_t*
   return i;
 }
 
+// Whether every group of four frames of the stretch finds its pairs in the
+// 16 bytes from its lowest address, and those bytes lie inside memory.
+template <bool kWide>
+bool ShufflesPairs(std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames, std::uint32_t offset) {
+  const auto magnitude = static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(signed_step))));
+  if (magnitude > 0x3FFFu) return false;
+  // The most addresses that three steps can move on, from any fraction.
+  const std::uint32_t span = (kFractionMask + 3 * magnitude) >> kAddressFractionBits;
+  const std::uint32_t first = position >> kAddressFractionBits;
+  const std::uint32_t last = (position + (frames - 1) * signed_step) >> kAddressFractionBits;
+  const std::uint32_t high = std::max(first, last);
+  if constexpr (kWide) {
+    return span <= 6 && offset + 2 * high + 16 <= kGf1MemoryBytes;
+  } else {
+    return span <= 14 && high + 16 <= kGf1MemoryBytes;
+  }
+}
+
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
@@ -313,11 +367,14 @@ void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_
 #if defined(PRISM_GF1_AVX2)
     // The gather reads four bytes for each 8-bit pair.
     if (kHaveAvx2 && frames >= 8 && (kWide || PairsLoadWhole<kWide>(position, signed_step, frames, 3))) {
-      i = volumes.table == nullptr
-              ? MixStretchAvx2<kWide, true>(memory, position, signed_step, frames, offset, volumes, pan_left,
-                                            pan_right, mix)
-              : MixStretchAvx2<kWide, false>(memory, position, signed_step, frames, offset, volumes, pan_left,
-                                             pan_right, mix);
+      const auto kernel = [&]<bool kShuffle>() {
+        return volumes.table == nullptr ? MixStretchAvx2<kWide, true, kShuffle>(memory, position, signed_step, frames,
+                                                                                offset, volumes, pan_left, pan_right, mix)
+                                        : MixStretchAvx2<kWide, false, kShuffle>(memory, position, signed_step, frames,
+                                                                                 offset, volumes, pan_left, pan_right, mix);
+      };
+      i = ShufflesPairs<kWide>(position, signed_step, frames, offset) ? kernel.template operator()<true>()
+                                                                       : kernel.template operator()<false>();
       position += i * signed_step;
     }
 #endif
