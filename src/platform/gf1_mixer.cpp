@@ -159,7 +159,7 @@ inline RampState StepRamp(RampState state, std::int32_t increment, std::int32_t 
 
 // The volume of each frame of a stretch: from the ramp's table, or, where
 // the ramp moves by the same increment every frame (or not at all) over the
-// whole chunk, first + frame x delta without a table.
+// piece of the chunk, first + frame x delta without a table.
 struct VolumeRun {
   const std::int32_t* table;
   std::int32_t first;
@@ -177,8 +177,7 @@ struct VolumeRun {
 // across the end of a half bank for 16-bit data, where the card's
 // addressing wraps.
 template <bool kWide>
-bool PairsLoadWhole(std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames,
-                    std::uint32_t bytes_beyond = 1) {
+bool PairsLoadWhole(std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames) {
   const std::uint32_t first = position >> kAddressFractionBits;
   const std::uint32_t last = (position + (frames - 1) * signed_step) >> kAddressFractionBits;
   const std::uint32_t low = std::min(first, last);
@@ -186,7 +185,7 @@ bool PairsLoadWhole(std::uint32_t position, std::uint32_t signed_step, std::uint
   if constexpr (kWide) {
     return (low >> 17) == (high >> 17) && (high & 0x1FFFFu) != 0x1FFFFu;
   } else {
-    return high + bytes_beyond <= kSampleAddressMask;
+    return high < kSampleAddressMask;
   }
 }
 
@@ -211,11 +210,8 @@ inline void MixFetched(const std::uint8_t* memory, std::uint32_t position, std::
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define PRISM_GF1_AVX2 1
-// Eight frames at a time where the CPU has AVX2, which gathers the sample
-// pairs in one instruction. Only the operations of the SSE2 path in 256-bit
-// form (no FMA, which would round differently), so the samples are the
-// same on every x86-64. Returns how many frames it mixed, a multiple of 8;
-// the caller has checked that every load stays inside memory.
+// Eight frames' sample pairs by scalar loads (faster here than AVX2's
+// gather), kBytes from each byte address.
 template <int kBytes>
 __attribute__((target("avx2"))) inline __m256i LoadPairs(const std::uint8_t* memory, __m256i bytes) {
   alignas(32) std::uint32_t at[8];
@@ -233,6 +229,11 @@ __attribute__((target("avx2"))) inline __m256i LoadPairs(const std::uint8_t* mem
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
 }
 
+// Eight frames at a time where the CPU has AVX2: only the operations of the
+// SSE2 path in 256-bit form (no FMA, which would round differently), so the
+// samples are the same on every x86-64. Returns how many frames it mixed, a
+// multiple of 8; the caller has checked that every load stays inside
+// memory.
 template <bool kWide, bool kLinear, bool kShuffle>
 __attribute__((target("avx2"))) std::uint32_t MixStretchAvx2(const std::uint8_t* memory, std::uint32_t position,
                                                              std::uint32_t signed_step, std::uint32_t frames,
@@ -365,8 +366,7 @@ void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_
     const std::uint32_t first_word = position >> kAddressFractionBits;
     const std::uint32_t offset = kWide ? WideSampleByteAddress(first_word) - 2 * first_word : 0;
 #if defined(PRISM_GF1_AVX2)
-    // The gather reads four bytes for each 8-bit pair.
-    if (kHaveAvx2 && frames >= 8 && (kWide || PairsLoadWhole<kWide>(position, signed_step, frames, 3))) {
+    if (kHaveAvx2 && frames >= 8) {
       const auto kernel = [&]<bool kShuffle>() {
         return volumes.table == nullptr ? MixStretchAvx2<kWide, true, kShuffle>(memory, position, signed_step, frames,
                                                                                 offset, volumes, pan_left, pan_right, mix)
