@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "platform/gf1_gain.h"
 
@@ -30,17 +35,16 @@ inline std::int32_t SampleAt(const std::uint8_t* memory, std::uint32_t address) 
 // Frames the voice loop works on at a time.
 constexpr std::uint32_t kChunkFrames = 256;
 
-// What the interpolation needs of each frame: the addressed sample, the rise
+// What the interpolation needs of a frame: the addressed sample and the rise
 // to the next sample in memory (whatever the loop: the byte stored just
-// after a loop end is heard) and the 9-bit fraction between them.
-struct SamplePoints {
-  std::array<std::int32_t, kChunkFrames> low;
-  std::array<std::int32_t, kChunkFrames> rise;
-  std::array<std::int32_t, kChunkFrames> fraction;
+// after a loop end is heard).
+struct SamplePair {
+  std::int32_t low;
+  std::int32_t rise;
 };
 
 template <bool kWide>
-inline void Fetch(const std::uint8_t* memory, std::uint32_t position, SamplePoints& points, std::uint32_t i) {
+inline SamplePair Fetch(const std::uint8_t* memory, std::uint32_t position) {
   const std::uint32_t address = position >> kAddressFractionBits;
   std::int32_t s0, s1;
   if constexpr (kWide && std::endian::native == std::endian::little) {
@@ -59,9 +63,7 @@ inline void Fetch(const std::uint8_t* memory, std::uint32_t position, SamplePoin
     s0 = SampleAt<kWide>(memory, address);
     s1 = SampleAt<kWide>(memory, address + 1);
   }
-  points.low[i] = s0;
-  points.rise[i] = s1 - s0;
-  points.fraction[i] = static_cast<std::int32_t>(position & kFractionMask);
+  return {s0, s1 - s0};
 }
 
 // What a boundary or a ramp limit changes. Passed and returned by value, so
@@ -155,12 +157,292 @@ inline RampState StepRamp(RampState state, std::int32_t increment, std::int32_t 
   return state;
 }
 
-// The address side over a chunk: each frame's sample points, then the step.
-// Boundaries are rare: the frames up to the next one run as a stretch with
-// nothing to test, and only the frame that reaches it takes the boundary's
-// turn.
+// The volume of each frame of a stretch: from the ramp's table, or, where
+// the ramp moves by the same increment every frame (or not at all) over the
+// piece of the chunk, first + frame x delta without a table.
+struct VolumeRun {
+  const std::int32_t* table;
+  std::int32_t first;
+  std::int32_t delta;
+  std::int32_t At(std::uint32_t i) const {
+    return table != nullptr ? table[i] : first + static_cast<std::int32_t>(i) * delta;
+  }
+  VolumeRun From(std::uint32_t i) const {
+    return table != nullptr ? VolumeRun{table + i, 0, 0} : VolumeRun{nullptr, At(i), delta};
+  }
+};
+
+// Whether the frames from position on, step apart, all read their pair of
+// samples with one load: not across the top of memory for 8-bit data, nor
+// across the end of a half bank for 16-bit data, where the card's
+// addressing wraps.
 template <bool kWide>
-void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t frames, SamplePoints& points) {
+bool PairsLoadWhole(std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames) {
+  const std::uint32_t first = position >> kAddressFractionBits;
+  const std::uint32_t last = (position + (frames - 1) * signed_step) >> kAddressFractionBits;
+  const std::uint32_t low = std::min(first, last);
+  const std::uint32_t high = std::max(first, last);
+  if constexpr (kWide) {
+    return (low >> 17) == (high >> 17) && (high & 0x1FFFFu) != 0x1FFFFu;
+  } else {
+    return high < kSampleAddressMask;
+  }
+}
+
+// One frame into the sum, in the order of operations every frame keeps,
+// alone or four at a time.
+inline void MixOne(std::int32_t low, std::int32_t rise, std::uint32_t position, std::int32_t volume,
+                   float pan_left, float pan_right, float* mix) {
+  constexpr float kPerFraction = 1.0f / (1 << kAddressFractionBits);
+  const float weight = static_cast<float>(static_cast<std::int32_t>(position & kFractionMask)) * kPerFraction;
+  const float sample = static_cast<float>(low) + static_cast<float>(rise) * weight;
+  const float scaled = sample * VolumeGain(volume);
+  mix[0] += scaled * pan_left;
+  mix[1] += scaled * pan_right;
+}
+
+template <bool kWide>
+inline void MixFetched(const std::uint8_t* memory, std::uint32_t position, std::int32_t volume, float pan_left,
+                       float pan_right, float* mix) {
+  const SamplePair pair = Fetch<kWide>(memory, position);
+  MixOne(pair.low, pair.rise, position, volume, pan_left, pan_right, mix);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PRISM_GF1_AVX2 1
+// Eight frames' sample pairs by scalar loads (faster here than AVX2's
+// gather), kBytes from each byte address.
+template <int kBytes>
+__attribute__((target("avx2"))) inline __m256i LoadPairs(const std::uint8_t* memory, __m256i bytes) {
+  alignas(32) std::uint32_t at[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), bytes);
+  std::uint32_t v[8];
+  for (int k = 0; k < 8; ++k) {
+    if constexpr (kBytes == 4) {
+      std::memcpy(&v[k], memory + at[k], 4);
+    } else {
+      std::uint16_t h;
+      std::memcpy(&h, memory + at[k], 2);
+      v[k] = h;
+    }
+  }
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+}
+
+// Eight frames at a time where the CPU has AVX2: only the operations of the
+// SSE2 path in 256-bit form (no FMA, which would round differently), so the
+// samples are the same on every x86-64. Returns how many frames it mixed, a
+// multiple of 8; the caller has checked that every load stays inside
+// memory.
+template <bool kWide, bool kLinear, bool kShuffle>
+__attribute__((target("avx2"))) std::uint32_t MixStretchAvx2(const std::uint8_t* memory, std::uint32_t position,
+                                                             std::uint32_t signed_step, std::uint32_t frames,
+                                                             std::uint32_t offset, VolumeRun volumes,
+                                                             float pan_left, float pan_right, float* mix) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i linear_volume =
+      _mm256_add_epi32(_mm256_set1_epi32(volumes.first), _mm256_mullo_epi32(_mm256_set1_epi32(volumes.delta), lanes));
+  const __m256i volume_step = _mm256_set1_epi32(8 * volumes.delta);
+  const auto step = static_cast<int>(signed_step);
+  __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(position)),
+                                       _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+  const __m256i step8 = _mm256_set1_epi32(static_cast<int>(8 * signed_step));
+  const __m256i byte_offset = _mm256_set1_epi32(static_cast<int>(offset));
+  const __m256i fraction_mask = _mm256_set1_epi32(static_cast<int>(kFractionMask));
+  const __m256i bias = _mm256_set1_epi32(111 << 23);
+  const __m256 per_fraction = _mm256_set1_ps(1.0f / (1 << kAddressFractionBits));
+  const __m256 left = _mm256_set1_ps(pan_left);
+  const __m256 right = _mm256_set1_ps(pan_right);
+  // Shuffled pairs: each group of four frames finds its pairs in the 16
+  // bytes from its lowest address, the first frame's going forward, the
+  // last one's going backward.
+  const bool backward = static_cast<std::int32_t>(signed_step) < 0;
+  const std::uint32_t lowest_frame = backward ? 3 : 0;
+  const __m256i lowest_lane = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(lowest_frame)),
+                                               _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4));
+  std::uint32_t group_position = position + lowest_frame * signed_step;
+  std::uint32_t i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    const __m256i address = _mm256_srli_epi32(positions, kAddressFractionBits);
+    __m256i low, high;
+    __m256i pairs;
+    if constexpr (kShuffle) {
+      const std::uint32_t first = group_position >> kAddressFractionBits;
+      const std::uint32_t second = (group_position + 4 * signed_step) >> kAddressFractionBits;
+      group_position += 8 * signed_step;
+      const std::uint8_t* first_bytes = memory + (kWide ? offset + 2 * first : first);
+      const std::uint8_t* second_bytes = memory + (kWide ? offset + 2 * second : second);
+      const __m256i block =
+          _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first_bytes))),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(second_bytes)), 1);
+      const __m256i relative = _mm256_sub_epi32(address, _mm256_permutevar8x32_epi32(address, lowest_lane));
+      __m256i control;
+      if constexpr (kWide) {
+        // Bytes 2r to 2r + 3: the word and the next.
+        const __m256i twice = _mm256_add_epi32(relative, relative);
+        const __m256i spread = _mm256_add_epi32(twice, _mm256_slli_epi32(twice, 8));
+        control = _mm256_add_epi32(_mm256_add_epi32(spread, _mm256_slli_epi32(spread, 16)),
+                                   _mm256_set1_epi32(0x03020100));
+      } else {
+        // Bytes r and r + 1, zero above.
+        control = _mm256_add_epi32(_mm256_add_epi32(relative, _mm256_slli_epi32(relative, 8)),
+                                   _mm256_set1_epi32(static_cast<int>(0x80800100u)));
+      }
+      pairs = _mm256_shuffle_epi8(block, control);
+    } else if constexpr (kWide) {
+      pairs = LoadPairs<4>(memory, _mm256_add_epi32(byte_offset, _mm256_add_epi32(address, address)));
+    } else {
+      pairs = LoadPairs<2>(memory, address);
+    }
+    if constexpr (kWide) {
+      low = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
+      high = _mm256_srai_epi32(pairs, 16);
+    } else {
+      low = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 24), 24);
+      high = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 24);
+    }
+    const __m256i rise = _mm256_sub_epi32(high, low);
+    const __m256 weight =
+        _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(positions, fraction_mask)), per_fraction);
+    const __m256 sample = _mm256_add_ps(_mm256_cvtepi32_ps(low), _mm256_mul_ps(_mm256_cvtepi32_ps(rise), weight));
+    positions = _mm256_add_epi32(positions, step8);
+    __m256i volume;
+    if constexpr (kLinear) {
+      volume = linear_volume;
+      linear_volume = _mm256_add_epi32(linear_volume, volume_step);
+    } else {
+      volume = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(volumes.table + i));
+    }
+    const __m256 gain = _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(volume, _mm256_setzero_si256())),
+                                         _mm256_castsi256_ps(_mm256_add_epi32(_mm256_slli_epi32(volume, 15), bias)));
+    const __m256 scaled = _mm256_mul_ps(sample, gain);
+    const __m256 to_left = _mm256_mul_ps(scaled, left);
+    const __m256 to_right = _mm256_mul_ps(scaled, right);
+    // Lanes 0-1 and 4-5, 2-3 and 6-7 as left/right pairs; then in order.
+    const __m256 pairs_low = _mm256_unpacklo_ps(to_left, to_right);
+    const __m256 pairs_high = _mm256_unpackhi_ps(to_left, to_right);
+    float* out = mix + 2 * i;
+    _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), _mm256_permute2f128_ps(pairs_low, pairs_high, 0x20)));
+    _mm256_storeu_ps(out + 8,
+                     _mm256_add_ps(_mm256_loadu_ps(out + 8), _mm256_permute2f128_ps(pairs_low, pairs_high, 0x31)));
+  }
+  return i;
+}
+
+// Whether every group of four frames of the stretch finds its pairs in the
+// 16 bytes from its lowest address, and those bytes lie inside memory.
+template <bool kWide>
+bool ShufflesPairs(std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames, std::uint32_t offset) {
+  const auto magnitude = static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(signed_step))));
+  if (magnitude > 0x3FFFu) return false;
+  // The most addresses that three steps can move on, from any fraction.
+  const std::uint32_t span = (kFractionMask + 3 * magnitude) >> kAddressFractionBits;
+  const std::uint32_t first = position >> kAddressFractionBits;
+  const std::uint32_t last = (position + (frames - 1) * signed_step) >> kAddressFractionBits;
+  const std::uint32_t high = std::max(first, last);
+  if constexpr (kWide) {
+    return span <= 6 && offset + 2 * high + 16 <= kGf1MemoryBytes;
+  } else {
+    return span <= 14 && high + 16 <= kGf1MemoryBytes;
+  }
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// A stretch of frames with no boundary in it: the address moves by the same
+// step each frame, so the frames go four at a time through the vector unit
+// (the loads stay scalar: SSE2 has no gather).
+template <bool kWide>
+void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames,
+                VolumeRun volumes, float pan_left, float pan_right, float* mix) {
+  if (frames == 0) return;
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  if (frames >= 4 && PairsLoadWhole<kWide>(position, signed_step, frames)) {
+    // 16-bit data: in a stretch inside one half bank, the byte address is
+    // twice the word address less a constant.
+    // (Unsigned arithmetic: the sum wraps back into the bank.)
+    const std::uint32_t first_word = position >> kAddressFractionBits;
+    const std::uint32_t offset = kWide ? WideSampleByteAddress(first_word) - 2 * first_word : 0;
+#if defined(PRISM_GF1_AVX2)
+    if (kHaveAvx2 && frames >= 8) {
+      const auto kernel = [&]<bool kShuffle>() {
+        return volumes.table == nullptr ? MixStretchAvx2<kWide, true, kShuffle>(memory, position, signed_step, frames,
+                                                                                offset, volumes, pan_left, pan_right, mix)
+                                        : MixStretchAvx2<kWide, false, kShuffle>(memory, position, signed_step, frames,
+                                                                                 offset, volumes, pan_left, pan_right, mix);
+      };
+      i = ShufflesPairs<kWide>(position, signed_step, frames, offset) ? kernel.template operator()<true>()
+                                                                       : kernel.template operator()<false>();
+      position += i * signed_step;
+    }
+#endif
+    const auto pair_at = [memory, offset](std::uint32_t at) -> std::int32_t {
+      const std::uint32_t address = at >> kAddressFractionBits;
+      if constexpr (kWide) {
+        std::uint32_t pair;
+        std::memcpy(&pair, memory + (offset + 2 * address), sizeof pair);
+        return static_cast<std::int32_t>(pair);
+      } else {
+        std::uint16_t pair;
+        std::memcpy(&pair, memory + address, sizeof pair);
+        return pair;
+      }
+    };
+    const __m128i fraction_mask = _mm_set1_epi32(static_cast<int>(kFractionMask));
+    const __m128i bias = _mm_set1_epi32(111 << 23);
+    const __m128 per_fraction = _mm_set1_ps(1.0f / (1 << kAddressFractionBits));
+    const __m128 left = _mm_set1_ps(pan_left);
+    const __m128 right = _mm_set1_ps(pan_right);
+    for (; i + 4 <= frames; i += 4) {
+      const std::uint32_t p1 = position + signed_step;
+      const std::uint32_t p2 = p1 + signed_step;
+      const std::uint32_t p3 = p2 + signed_step;
+      const __m128i pairs = _mm_setr_epi32(pair_at(position), pair_at(p1), pair_at(p2), pair_at(p3));
+      const __m128i positions = _mm_setr_epi32(static_cast<int>(position), static_cast<int>(p1),
+                                               static_cast<int>(p2), static_cast<int>(p3));
+      position = p3 + signed_step;
+      __m128i low, high;
+      if constexpr (kWide) {
+        low = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+        high = _mm_srai_epi32(pairs, 16);
+      } else {
+        low = _mm_srai_epi32(_mm_slli_epi32(pairs, 24), 24);
+        high = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 24);
+      }
+      const __m128i rise = _mm_sub_epi32(high, low);
+      const __m128 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(positions, fraction_mask)), per_fraction);
+      const __m128 sample = _mm_add_ps(_mm_cvtepi32_ps(low), _mm_mul_ps(_mm_cvtepi32_ps(rise), weight));
+      // VolumeGain four at a time: volume 0 is silence.
+      const __m128i volume =
+          volumes.table != nullptr
+              ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(volumes.table + i))
+              : _mm_setr_epi32(volumes.At(i), volumes.At(i + 1), volumes.At(i + 2), volumes.At(i + 3));
+      const __m128 gain = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(volume, _mm_setzero_si128())),
+                                        _mm_castsi128_ps(_mm_add_epi32(_mm_slli_epi32(volume, 15), bias)));
+      const __m128 scaled = _mm_mul_ps(sample, gain);
+      const __m128 to_left = _mm_mul_ps(scaled, left);
+      const __m128 to_right = _mm_mul_ps(scaled, right);
+      float* out = mix + 2 * i;
+      _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(to_left, to_right)));
+      _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_unpackhi_ps(to_left, to_right)));
+    }
+  }
+#endif
+  for (; i < frames; ++i) {
+    MixFetched<kWide>(memory, position, volumes.At(i), pan_left, pan_right, mix + 2 * i);
+    position += signed_step;
+  }
+}
+
+// The address side over a chunk, mixed frame by frame at the volumes the
+// ramp gave. Boundaries are rare: the frames up to the next one run as a
+// stretch with nothing to test, and only the frame that reaches it takes the
+// boundary's turn.
+template <bool kWide>
+void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t frames, VolumeRun volumes,
+                 float pan_left, float pan_right, float* mix) {
   std::uint32_t position = voice.position_fx9;
   std::uint8_t control = voice.control;
   const std::uint8_t ramp_control = voice.ramp_control;
@@ -187,15 +469,15 @@ void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t fram
         safe = (above - step - 1) / step + 1;
       }
     }
-    const std::uint32_t stretch_end = i + std::min(safe, frames - i);
+    const std::uint32_t run = std::min(safe, frames - i);
     const std::uint32_t signed_step = forward ? step : 0u - step;
-    for (; i < stretch_end; ++i) {
-      Fetch<kWide>(memory, position, points, i);
-      position += signed_step;
-    }
+    MixStretch<kWide>(memory, position, signed_step, run, volumes.From(i), pan_left, pan_right, mix + 2 * i);
+    position += run * signed_step;
+    i += run;
     if (i >= frames) break;
     // The frame that reaches the boundary.
-    Fetch<kWide>(memory, position, points, i++);
+    MixFetched<kWide>(memory, position, volumes.At(i), pan_left, pan_right, mix + 2 * i);
+    ++i;
     AddressState crossed;
     if (forward) {
       crossed = CrossEnd({position + step, control}, ramp_control, start, end);
@@ -208,7 +490,7 @@ void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t fram
   voice.position_fx9 = position;
   voice.control = control;
   // A stopped voice holds the sample at its address.
-  for (; i < frames; ++i) Fetch<kWide>(memory, position, points, i);
+  MixStretch<kWide>(memory, position, 0, frames - i, volumes.From(i), pan_left, pan_right, mix + 2 * i);
 }
 
 // The volume side over a chunk: each frame's 12-bit volume, then the ramp
@@ -262,6 +544,32 @@ void WalkRamp(Gf1Voice& voice, std::uint64_t first_frame, std::uint32_t frames, 
   if (i < frames) std::fill(volumes + i, volumes + frames, volume);
 }
 
+// How many of the next frames (up to frames) have volumes on a line: all of
+// them while the ramp stands; those before its next update for a slow ramp;
+// for a ramp that steps every frame, those short of its limit. The ramp moves
+// on over them as WalkRamp would move it; run gets the line.
+std::uint32_t LinearRamp(Gf1Voice& voice, std::uint64_t first_frame, std::uint32_t frames, VolumeRun& run) {
+  const std::int32_t volume = voice.volume & 0xFFF;
+  run = {nullptr, volume, 0};
+  if (!voice.RampRunning()) return frames;
+  const std::uint64_t period_mask = (std::uint64_t{1} << (3 * (voice.ramp_rate >> 6))) - 1;
+  if (period_mask != 0) {
+    const std::uint64_t phase = first_frame & period_mask;
+    const std::uint64_t wait = phase == 0 ? 0 : period_mask + 1 - phase;
+    voice.volume = static_cast<std::uint16_t>(volume);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(wait, frames));
+  }
+  const std::int32_t increment = voice.ramp_rate & 0x3F;
+  const bool up = (voice.ramp_control & kRampDown) == 0;
+  const std::int32_t distance = up ? (voice.ramp_end << 4) - volume : volume - (voice.ramp_start << 4);
+  if (distance <= 0) return 0;
+  const std::uint32_t safe = increment == 0 ? frames : static_cast<std::uint32_t>((distance - 1) / increment);
+  const std::uint32_t linear = std::min(safe, frames);
+  run.delta = up ? increment : -increment;
+  voice.volume = static_cast<std::uint16_t>(volume + static_cast<std::int32_t>(linear) * run.delta);
+  return linear;
+}
+
 template <bool kWide>
 void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
               float* mix) {
@@ -272,10 +580,10 @@ void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_f
   const float pan_right = pan.right[voice.pan & 0x0F] * kSampleScale;
   if (!voice.WaveRunning() && !voice.RampRunning()) {
     // Nothing moves: the voice holds its sample at its volume.
-    SamplePoints held;
-    Fetch<kWide>(memory, voice.position_fx9, held, 0);
-    const float weight = static_cast<float>(held.fraction[0]) / (1 << kAddressFractionBits);
-    const float sample = (static_cast<float>(held.low[0]) + static_cast<float>(held.rise[0]) * weight) *
+    const SamplePair held = Fetch<kWide>(memory, voice.position_fx9);
+    const auto fraction = static_cast<std::int32_t>(voice.position_fx9 & kFractionMask);
+    const float weight = static_cast<float>(fraction) / (1 << kAddressFractionBits);
+    const float sample = (static_cast<float>(held.low) + static_cast<float>(held.rise) * weight) *
                          VolumeGain(voice.volume & 0xFFF);
     const float left = sample * pan_left;
     const float right = sample * pan_right;
@@ -290,22 +598,25 @@ void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_f
   // The two sides can run one after the other: each frame of both acts on
   // the state of that frame, the ramp never looks at the address, and the
   // address side reads only the rollover bit, which the ramp never changes.
-  SamplePoints points;
-  std::array<std::int32_t, kChunkFrames> volumes;
-  WalkAddress<kWide>(voice, memory, frames, points);
-  WalkRamp(voice, first_frame, frames, volumes.data());
-
-  // Interpolation, volume and pan into the sum: no branches and no tables,
-  // so the compiler vectorises it. Each frame's arithmetic is the same
-  // whether it runs in a vector or alone, so the output does not depend on
-  // how.
-  constexpr float kPerFraction = 1.0f / (1 << kAddressFractionBits);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const float weight = static_cast<float>(points.fraction[i]) * kPerFraction;
-    const float sample = static_cast<float>(points.low[i]) + static_cast<float>(points.rise[i]) * weight;
-    const float scaled = sample * VolumeGain(volumes[i]);
-    mix[2 * i] += scaled * pan_left;
-    mix[2 * i + 1] += scaled * pan_right;
+  // Both sides step frame by frame from the voice's state, so the chunk can
+  // go in pieces: the stretches where the volumes lie on a line, and the
+  // rest through the ramp's table.
+  constexpr std::uint32_t kShortestLine = 32;
+  constexpr std::uint32_t kTablePiece = 64;
+  std::array<std::int32_t, kTablePiece> table;
+  for (std::uint32_t done = 0; done < frames;) {
+    const std::uint32_t left = frames - done;
+    Gf1Voice before = voice;
+    VolumeRun volumes;
+    std::uint32_t piece = LinearRamp(voice, first_frame + done, left, volumes);
+    if (piece < kShortestLine && piece < left) {
+      voice = before;
+      piece = std::min(left, kTablePiece);
+      WalkRamp(voice, first_frame + done, piece, table.data());
+      volumes = {table.data(), 0, 0};
+    }
+    WalkAddress<kWide>(voice, memory, piece, volumes, pan_left, pan_right, mix + 2 * done);
+    done += piece;
   }
 }
 

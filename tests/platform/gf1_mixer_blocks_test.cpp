@@ -1,0 +1,107 @@
+// The voice engine mixes long runs of frames in vector stretches and single
+// frames one at a time; a run mixed in one call has to give the same float
+// sums, bit for bit, and leave the voice in the same state as the same
+// frames mixed one call per frame.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/gf1_mixer.h"
+#include "platform/gf1_ports.h"
+#include "platform/gf1_voice.h"
+#include "support/case_name.h"
+
+namespace prism::testing {
+namespace {
+
+using namespace platform;
+
+constexpr std::uint32_t kFrames = 1500;
+
+struct BlockCase {
+  const char* name;
+  std::uint8_t control;
+  std::uint16_t frequency;
+  std::uint32_t start;  // sample addresses (words for 16-bit voices)
+  std::uint32_t end;
+  std::uint32_t position;
+  std::uint8_t ramp_rate;
+  std::uint8_t ramp_control;
+};
+
+constexpr std::uint8_t kRampTurns = kRampLoop | kRampBidirectional;
+
+// Slow and fast steps both ways, loops near the top of memory and across
+// the end of a 16-bit half bank, ramps that turn inside a chunk.
+const BlockCase kCases[] = {
+    {"8-bit forward, 0.4 a frame", kVoiceLoop, 0x01A0, 100, 4000, 137, 0x05, kRampTurns},
+    {"8-bit forward, 3.9 a frame", kVoiceLoop, 0x0F9E, 100, 4000, 137, 0x3F, kRampTurns},
+    {"8-bit forward, 12 a frame", kVoiceLoop, 0x3000, 100, 9000, 137, 0x01, kRampTurns},
+    {"8-bit backward, 2.2 a frame", kVoiceLoop | kVoiceBackward, 0x08E4, 100, 4000, 3999, 0x08, kRampTurns},
+    {"8-bit ping-pong, 1.1 a frame", kVoiceLoop | kVoiceBidirectional, 0x0466, 100, 700, 300, 0x48, kRampTurns},
+    {"8-bit at the top of memory", kVoiceLoop, 0x0400, 0xFFF00, 0xFFFFF, 0xFFF10, 0x03, kRampTurns},
+    {"8-bit one-shot that stops", 0, 0x0300, 100, 600, 120, 0x02, kRampTurns},
+    {"8-bit slow ramp", kVoiceLoop, 0x0400, 100, 4000, 100, 0x81, kRampTurns},
+    {"8-bit ramp standing", kVoiceLoop, 0x0500, 100, 4000, 100, 0x10, kRampStopped},
+    {"16-bit forward, 0.8 a frame", kVoiceLoop | kVoice16Bit, 0x0330, 0x40064, 0x40FA0, 0x40080, 0x04, kRampTurns},
+    {"16-bit forward, 1.6 a frame", kVoiceLoop | kVoice16Bit, 0x0666, 0x40064, 0x40FA0, 0x40080, 0x07, kRampTurns},
+    {"16-bit forward, 2.3 a frame", kVoiceLoop | kVoice16Bit, 0x0924, 0x40064, 0x40FA0, 0x40080, 0x02, kRampTurns},
+    {"16-bit backward, 1.3 a frame", kVoiceLoop | kVoice16Bit | kVoiceBackward, 0x0520, 0x40064, 0x40FA0, 0x40F00,
+     0x06, kRampTurns},
+    {"16-bit ping-pong, 0.6 a frame", kVoiceLoop | kVoice16Bit | kVoiceBidirectional, 0x0266, 0x40064, 0x40200,
+     0x40100, 0x44, kRampTurns},
+    {"16-bit across the half bank end", kVoiceLoop | kVoice16Bit, 0x0400, 0x5FF00, 0x60100, 0x5FF80, 0x03,
+     kRampTurns},
+    {"16-bit at the top of memory", kVoiceLoop | kVoice16Bit, 0x0400, 0xDFF00, 0xDFFFF, 0xDFF10, 0x03, kRampTurns},
+};
+
+Gf1Voice VoiceOf(const BlockCase& c) {
+  Gf1Voice voice;
+  voice.control = c.control;
+  voice.frequency = c.frequency;
+  voice.start_fx9 = c.start << kAddressFractionBits;
+  voice.end_fx9 = c.end << kAddressFractionBits;
+  voice.position_fx9 = (c.position << kAddressFractionBits) | 0x123;
+  voice.ramp_rate = c.ramp_rate;
+  voice.ramp_start = 0x40;
+  voice.ramp_end = 0xF0;
+  voice.volume = 0x900;
+  voice.pan = 5;
+  voice.ramp_control = c.ramp_control;
+  return voice;
+}
+
+class Gf1MixerBlocks : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(Gf1MixerBlocks, OneCallMixesAsFrameByFrame) {
+  std::vector<std::uint8_t> memory(kGf1MemoryBytes);
+  std::mt19937 random(20);
+  for (auto& byte : memory) byte = static_cast<std::uint8_t>(random());
+
+  Gf1Voice whole = VoiceOf(GetParam());
+  Gf1Voice single = whole;
+  // A start off the ramp's own period, as the card's frame count is.
+  constexpr std::uint64_t kFirstFrame = 1000003;
+  std::vector<float> mixed_whole(2 * kFrames, 0.25f);
+  std::vector<float> mixed_single(2 * kFrames, 0.25f);
+  MixVoice(whole, memory.data(), kFirstFrame, kFrames, mixed_whole.data());
+  for (std::uint32_t i = 0; i < kFrames; ++i) MixVoice(single, memory.data(), kFirstFrame + i, 1, &mixed_single[2 * i]);
+
+  for (std::uint32_t i = 0; i < 2 * kFrames; ++i) {
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(mixed_whole[i]), std::bit_cast<std::uint32_t>(mixed_single[i]))
+        << "sample " << i << ": " << mixed_whole[i] << " against " << mixed_single[i];
+  }
+  EXPECT_EQ(whole.position_fx9, single.position_fx9);
+  EXPECT_EQ(whole.control, single.control);
+  EXPECT_EQ(whole.volume, single.volume);
+  EXPECT_EQ(whole.ramp_control, single.ramp_control);
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, Gf1MixerBlocks, ::testing::ValuesIn(kCases), ByCaseName());
+
+}  // namespace
+}  // namespace prism::testing
