@@ -37,8 +37,14 @@ TEST(YuvPictureTest, KnownColoursComeOutAtTheirLimitedRangeValues) {
   for (const ColourCase& c : cases) {
     SCOPED_TRACE(c.name);
     // A 2 x 2 picture of the colour: four Y samples, one U, one V.
-    std::vector<std::uint8_t> rgb;
-    for (int i = 0; i < 4; ++i) rgb.insert(rgb.end(), {c.r, c.g, c.b});
+    // Made in one allocation: growing it by insert draws a false
+    // -Wstringop-overflow from GCC 12's release build.
+    std::vector<std::uint8_t> rgb(4 * 3);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+      rgb[i] = c.r;
+      rgb[i + 1] = c.g;
+      rgb[i + 2] = c.b;
+    }
     std::vector<std::uint8_t> yuv(Yuv420Bytes(2, 2));
     ConvertToYuv420(rgb.data(), 6, 2, 2, yuv.data());
     for (int i = 0; i < 4; ++i) EXPECT_EQ(yuv[static_cast<std::size_t>(i)], c.y);
