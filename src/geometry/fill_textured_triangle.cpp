@@ -71,9 +71,11 @@ void StoreFirstBytes(std::uint8_t* at, std::uint64_t bytes, int count) {
 // stepped by the triangle's constant gradients. The corners are on screen,
 // so the span is too; the clamps only keep a face whose clipped corners came
 // out wrong (16-bit overflow on a huge face) from writing beside the row or
-// past the image.
-void DrawSpan(std::int16_t row, const Edge& left, const Edge& right, std::int16_t du, std::int16_t dv,
-              const platform::Segment& texture, platform::ChunkyBuffer& destination) {
+// past the image. Inlined into both row loops: a call for each of the
+// ball's short spans cost about a twelfth of drawing it.
+[[gnu::always_inline]] inline void DrawSpan(std::int16_t row, const Edge& left, const Edge& right, std::int16_t du,
+                                            std::int16_t dv, const platform::Segment& texture,
+                                            platform::ChunkyBuffer& destination) {
   if (row < 0 || row > kLastRow) return;
   std::int16_t x0 = Div16(left.x_fx10_6, kOne10_6);
   std::int16_t x1 = Div16(right.x_fx10_6, kOne10_6);
