@@ -45,6 +45,16 @@ class Object3D {
     return Word(array_start + 2u * f);
   }
 
+  // The bytes of normal array 0 to 2 (x, y, z) and of corner array 0 to 2,
+  // nV and nF little-endian words.
+  std::span<const std::uint8_t> NormalBytes(int axis) const {
+    return bytes_.subspan(kObject3DHeaderBytes + (6u + 2u * static_cast<std::uint32_t>(axis)) * vertex_count_,
+                          2u * vertex_count_);
+  }
+  std::span<const std::uint8_t> CornerBytes(int corner) const {
+    return bytes_.subspan(kObject3DHeaderBytes + 12u * vertex_count_ + 2u * face_count_ * corner, 2u * face_count_);
+  }
+
   static std::uint32_t RecordBytes(std::uint16_t vertex_count, std::uint16_t face_count);
 
  private:
