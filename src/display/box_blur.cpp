@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -60,18 +61,21 @@ std::uint16_t VectorMultiplier(std::uint8_t divisor) {
 }
 
 bool VectorQuotientExact(std::uint8_t divisor) {
-  // 567,000 divisions, once: a fraction of a millisecond.
-  static const std::array<bool, 256> exact = [] {
-    std::array<bool, 256> table{};
-    for (std::uint32_t d = 9; d < 256; ++d) {
-      const std::uint32_t m = VectorMultiplier(static_cast<std::uint8_t>(d));
-      bool ok = true;
-      for (std::uint32_t sum = 0; sum <= 9 * 255 && ok; ++sum) ok = ((sum * m) >> 16 >> kVectorShift) == sum / d;
-      table[d] = ok;
-    }
-    return table;
-  }();
-  return exact[divisor];
+  // Checked the first time each divisor is asked for, 2,296 divisions: all
+  // 247 at once came to 567,000, two milliseconds in the first blurred frame.
+  // Two threads that check the same divisor at once store the same answer.
+  enum : std::uint8_t { kUnknown, kExact, kInexact };
+  static std::array<std::atomic<std::uint8_t>, 256> known{};
+  std::atomic<std::uint8_t>& state = known[divisor];
+  std::uint8_t answer = state.load(std::memory_order_relaxed);
+  if (answer == kUnknown) {
+    const std::uint32_t m = VectorMultiplier(divisor);
+    bool ok = true;
+    for (std::uint32_t sum = 0; sum <= 9 * 255 && ok; ++sum) ok = ((sum * m) >> 16 >> kVectorShift) == sum / divisor;
+    answer = ok ? kExact : kInexact;
+    state.store(answer, std::memory_order_relaxed);
+  }
+  return answer == kExact;
 }
 
 // Eight rows of eight 16-bit values turned into eight columns.
