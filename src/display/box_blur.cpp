@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -60,18 +61,21 @@ std::uint16_t VectorMultiplier(std::uint8_t divisor) {
 }
 
 bool VectorQuotientExact(std::uint8_t divisor) {
-  // 567,000 divisions, once: a fraction of a millisecond.
-  static const std::array<bool, 256> exact = [] {
-    std::array<bool, 256> table{};
-    for (std::uint32_t d = 9; d < 256; ++d) {
-      const std::uint32_t m = VectorMultiplier(static_cast<std::uint8_t>(d));
-      bool ok = true;
-      for (std::uint32_t sum = 0; sum <= 9 * 255 && ok; ++sum) ok = ((sum * m) >> 16 >> kVectorShift) == sum / d;
-      table[d] = ok;
-    }
-    return table;
-  }();
-  return exact[divisor];
+  // Checked the first time each divisor is asked for, 2,296 divisions: all
+  // 247 at once came to 567,000, two milliseconds in the first blurred frame.
+  // Two threads that check the same divisor at once store the same answer.
+  enum : std::uint8_t { kUnknown, kExact, kInexact };
+  static std::array<std::atomic<std::uint8_t>, 256> known{};
+  std::atomic<std::uint8_t>& state = known[divisor];
+  std::uint8_t answer = state.load(std::memory_order_relaxed);
+  if (answer == kUnknown) {
+    const std::uint32_t m = VectorMultiplier(divisor);
+    bool ok = true;
+    for (std::uint32_t sum = 0; sum <= 9 * 255 && ok; ++sum) ok = ((sum * m) >> 16 >> kVectorShift) == sum / divisor;
+    answer = ok ? kExact : kInexact;
+    state.store(answer, std::memory_order_relaxed);
+  }
+  return answer == kExact;
 }
 
 // Eight rows of eight 16-bit values turned into eight columns.
@@ -173,10 +177,41 @@ std::uint16_t LaneMultiplier([[maybe_unused]] std::uint8_t divisor) {
 void BlurRow(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t row, std::uint16_t width,
              const Quotient& quotient, std::uint16_t lane_multiplier) {
   const bool in_place = source == destination;
-  std::array<std::uint16_t, kRow> others{};
+  std::array<std::uint16_t, kRow> others;
   std::array<std::uint8_t, kRow> middle;
   const std::uint32_t summed_ahead = std::min<std::uint32_t>(width, kRow - 1);
-  for (std::uint32_t i = 0; i < summed_ahead; ++i) {
+  std::fill(others.begin() + summed_ahead, others.end(), std::uint16_t{0});
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels at a time in 16-bit lanes, the last sixteen overlapping
+  // the ones before when the row is not a multiple of them: the sums only
+  // read the source, so the overlap is summed again to the same values, and
+  // no loads go beyond the bytes the one-by-one sums read.
+  if (summed_ahead >= 16) {
+    const __m128i zero = _mm_setzero_si128();
+    for (std::uint32_t at = 0;; at += 16) {
+      if (at + 16 > summed_ahead) at = summed_ahead - 16;
+      const std::uint8_t* centre = source + row + at;
+      const auto bytes = [centre](std::ptrdiff_t delta) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + delta));
+      };
+      const __m128i n0 = bytes(-static_cast<std::ptrdiff_t>(kReach)), n1 = bytes(-kRow), n2 = bytes(1 - kRow);
+      const __m128i n3 = bytes(0), n4 = bytes(1), n5 = bytes(kRow - 1), n6 = bytes(kRow), n7 = bytes(kReach);
+      const auto sum = [&](auto widen) {
+        return _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(widen(n0), widen(n1)), _mm_add_epi16(widen(n2), widen(n3))),
+                             _mm_add_epi16(_mm_add_epi16(widen(n4), widen(n5)), _mm_add_epi16(widen(n6), widen(n7))));
+      };
+      const __m128i low = sum([zero](__m128i v) { return _mm_unpacklo_epi8(v, zero); });
+      const __m128i high = sum([zero](__m128i v) { return _mm_unpackhi_epi8(v, zero); });
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(others.data() + at), low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(others.data() + at + 8), high);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(middle.data() + at), n3);
+      if (at + 16 == summed_ahead) break;
+    }
+    i = summed_ahead;
+  }
+#endif
+  for (; i < summed_ahead; ++i) {
     const std::uint32_t o = row + i;
     others[i] = static_cast<std::uint16_t>(source[o - kReach] + source[o - kRow] + source[o - kRow + 1] + source[o] +
                                            source[o + 1] + source[o + kRow - 1] + source[o + kRow] +

@@ -50,13 +50,32 @@ Edge StartEdge(const TriangleCorner& from, const TriangleCorner& to, std::int16_
           EdgeStep(from.v, to.v, kOne8_8, rows)};
 }
 
+#if defined(__SSE2__)
+// Below four pixels a span costs less one by one than the lanes' set-up.
+constexpr int kShortestVectorSpan = 4;
+
+// The first `count` (1 to 7) of eight bytes to `at`, the rest of the eight
+// bytes there kept: a span's last few pixels in one 8-byte store. The bytes
+// past a span's end are still inside the 64 KB image, as a span ends by
+// offset 63,999.
+void StoreFirstBytes(std::uint8_t* at, std::uint64_t bytes, int count) {
+  const std::uint64_t keep = ~std::uint64_t{0} << (8 * count);
+  std::uint64_t old;
+  std::memcpy(&old, at, sizeof old);
+  old = (old & keep) | (bytes & ~keep);
+  std::memcpy(at, &old, sizeof old);
+}
+#endif
+
 // One row from the left edge to the right edge, texels from the left edge
 // stepped by the triangle's constant gradients. The corners are on screen,
 // so the span is too; the clamps only keep a face whose clipped corners came
 // out wrong (16-bit overflow on a huge face) from writing beside the row or
-// past the image.
-void DrawSpan(std::int16_t row, const Edge& left, const Edge& right, std::int16_t du, std::int16_t dv,
-              const platform::Segment& texture, platform::ChunkyBuffer& destination) {
+// past the image. Inlined into both row loops: a call for each of the
+// ball's short spans cost about a twelfth of drawing it.
+[[gnu::always_inline]] inline void DrawSpan(std::int16_t row, const Edge& left, const Edge& right, std::int16_t du,
+                                            std::int16_t dv, const platform::Segment& texture,
+                                            platform::ChunkyBuffer& destination) {
   if (row < 0 || row > kLastRow) return;
   std::int16_t x0 = Div16(left.x_fx10_6, kOne10_6);
   std::int16_t x1 = Div16(right.x_fx10_6, kOne10_6);
@@ -82,7 +101,7 @@ void DrawSpan(std::int16_t row, const Edge& left, const Edge& right, std::int16_
   // lanes, wrapping as the registers do, and their texels read one by one.
   // Eight texels are read before eight pixels are written, so not when the
   // face is drawn into its own texture.
-  if (count >= 8 && texels != destination.data()) {
+  if (count >= kShortestVectorSpan && texels != destination.data()) {
     const __m128i steps = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
     __m128i u_lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(u)),
                                     _mm_mullo_epi16(steps, _mm_set1_epi16(du)));
@@ -98,8 +117,11 @@ void DrawSpan(std::int16_t row, const Edge& left, const Edge& right, std::int16_
       u_lanes = _mm_add_epi16(u_lanes, u_stride);
       v_lanes = _mm_add_epi16(v_lanes, v_stride);
     }
-    u = static_cast<std::uint16_t>(u + du * j);
-    v = static_cast<std::uint16_t>(v + dv * j);
+    if (j < count) {
+      const __m128i texel = _mm_or_si128(_mm_and_si128(v_lanes, row_bits), _mm_srli_epi16(u_lanes, 8));
+      StoreFirstBytes(pixel + j, platform::GatherBytes8(texels, texel), count - j);
+    }
+    return;
   }
 #endif
   for (; j < count; ++j) {

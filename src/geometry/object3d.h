@@ -26,16 +26,42 @@ class Object3D {
   // The nV vertex records (x, y, z), as TransformVertices reads them.
   std::span<const std::uint8_t> vertex_records() const;
   // 0-based vertex i, 0-based face f, corner 0 to 2 (its value is 1-based).
-  std::int16_t NormalX(std::uint16_t i) const;
-  std::int16_t NormalY(std::uint16_t i) const;
-  std::int16_t NormalZ(std::uint16_t i) const;
-  std::uint16_t Corner(std::uint16_t f, int corner) const;
+  // Here in the header, so that the loops that copy whole arrays of them
+  // every draw run without a call per word.
+  // The normal arrays follow the vertices, x, then y, then z, nV words each.
+  std::int16_t NormalX(std::uint16_t i) const {
+    return static_cast<std::int16_t>(Word(kObject3DHeaderBytes + 6u * vertex_count_ + 2u * i));
+  }
+  std::int16_t NormalY(std::uint16_t i) const {
+    return static_cast<std::int16_t>(Word(kObject3DHeaderBytes + 8u * vertex_count_ + 2u * i));
+  }
+  std::int16_t NormalZ(std::uint16_t i) const {
+    return static_cast<std::int16_t>(Word(kObject3DHeaderBytes + 10u * vertex_count_ + 2u * i));
+  }
+  // The corner arrays follow the normals: all first corners, all second, all
+  // third.
+  std::uint16_t Corner(std::uint16_t f, int corner) const {
+    const std::uint32_t array_start = kObject3DHeaderBytes + 12u * vertex_count_ + 2u * face_count_ * corner;
+    return Word(array_start + 2u * f);
+  }
+
+  // The bytes of normal array 0 to 2 (x, y, z) and of corner array 0 to 2,
+  // nV and nF little-endian words.
+  std::span<const std::uint8_t> NormalBytes(int axis) const {
+    return bytes_.subspan(kObject3DHeaderBytes + (6u + 2u * static_cast<std::uint32_t>(axis)) * vertex_count_,
+                          2u * vertex_count_);
+  }
+  std::span<const std::uint8_t> CornerBytes(int corner) const {
+    return bytes_.subspan(kObject3DHeaderBytes + 12u * vertex_count_ + 2u * face_count_ * corner, 2u * face_count_);
+  }
 
   static std::uint32_t RecordBytes(std::uint16_t vertex_count, std::uint16_t face_count);
 
  private:
   friend std::optional<Object3D> ReadObject3D(std::span<const std::uint8_t> bytes);
-  std::uint16_t Word(std::uint32_t offset) const;
+  std::uint16_t Word(std::uint32_t offset) const {
+    return static_cast<std::uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
+  }
 
   std::span<const std::uint8_t> bytes_;
   std::uint16_t vertex_count_ = 0;

@@ -1,5 +1,10 @@
 #include "geometry/object_workspace.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <span>
+
 namespace prism::geometry {
 
 std::uint16_t WorkVertexCount = 0;
@@ -17,19 +22,34 @@ std::array<std::uint16_t, kMaxObjectFaces + 1> FaceOrder{};
 std::array<std::int16_t, kMarkerCount + 1> MarkerX{};
 std::array<std::int16_t, kMarkerCount + 1> MarkerY{};
 
+namespace {
+
+// A little-endian word array of the record into entries 1 on of a working
+// array, as one copy where the host's words are little-endian too.
+template <class Word, std::size_t kEntries>
+void CopyWords(std::span<const std::uint8_t> bytes, std::array<Word, kEntries>& to) {
+  static_assert(sizeof(Word) == 2);
+  const std::size_t words = std::min(bytes.size() / 2, kEntries - 1);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(to.data() + 1, bytes.data(), 2 * words);
+  } else {
+    for (std::size_t i = 0; i < words; ++i) {
+      to[i + 1] = static_cast<Word>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
+  }
+}
+
+}  // namespace
+
 void LoadWorkArrays(const Object3D& object) {
   WorkVertexCount = object.vertex_count();
   WorkFaceCount = object.face_count();
-  for (std::uint16_t i = 0; i < WorkVertexCount; ++i) {
-    WorkNormalX[i + 1] = object.NormalX(i);
-    WorkNormalY[i + 1] = object.NormalY(i);
-    WorkNormalZ[i + 1] = object.NormalZ(i);
-  }
-  for (std::uint16_t f = 0; f < WorkFaceCount; ++f) {
-    WorkCornerA[f + 1] = object.Corner(f, 0);
-    WorkCornerB[f + 1] = object.Corner(f, 1);
-    WorkCornerC[f + 1] = object.Corner(f, 2);
-  }
+  CopyWords(object.NormalBytes(0), WorkNormalX);
+  CopyWords(object.NormalBytes(1), WorkNormalY);
+  CopyWords(object.NormalBytes(2), WorkNormalZ);
+  CopyWords(object.CornerBytes(0), WorkCornerA);
+  CopyWords(object.CornerBytes(1), WorkCornerB);
+  CopyWords(object.CornerBytes(2), WorkCornerC);
 }
 
 }  // namespace prism::geometry

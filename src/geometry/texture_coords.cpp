@@ -1,8 +1,10 @@
 #include "geometry/texture_coords.h"
 
+#include <algorithm>
+#include <span>
+
 #include "geometry/object_workspace.h"
 #include "geometry/project_point.h"
-#include "geometry/word_arithmetic.h"
 
 namespace prism::geometry {
 
@@ -14,11 +16,12 @@ constexpr std::int16_t kTextureCentre = 128;
 }  // namespace
 
 void ComputeTextureCoords(std::uint16_t ta, std::uint16_t tb, std::uint16_t tc) {
-  for (std::uint16_t i = 1; i <= WorkVertexCount; ++i) {
-    const ProjectedPoint p = ProjectPoint(WorkNormalX[i], WorkNormalY[i], WorkNormalZ[i], 0, 0, ta, tb, tc, kNormalScale);
-    TextureU[i] = Add16(p.sx, kTextureCentre);
-    TextureV[i] = Add16(p.sy, kTextureCentre);
-  }
+  // Each normal projected about the origin, then moved to the centre: the
+  // same 16-bit sum as projecting it about the centre.
+  const std::size_t n = WorkVertexCount;
+  const auto from_1 = [n](auto& array) { return std::span(array).subspan(1, std::min(n, array.size() - 1)); };
+  ProjectPoints(from_1(WorkNormalX), from_1(WorkNormalY), from_1(WorkNormalZ), kTextureCentre, kTextureCentre, ta,
+                tb, tc, kNormalScale, from_1(TextureU), from_1(TextureV));
 }
 
 }  // namespace prism::geometry

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "geometry/object_workspace.h"
 #include "test_meshes.h"
 
 namespace prism::geometry {
@@ -32,6 +33,37 @@ TEST(Object3DTest, ReadsEveryArrayInStorageOrder) {
   EXPECT_EQ(object->Corner(1, 0), 4);
   EXPECT_EQ(object->Corner(1, 1), 3);
   EXPECT_EQ(object->Corner(1, 2), 2);
+}
+
+// The working arrays from entry 1, with words whose high byte is set (a
+// negative normal, a corner past 255) and nothing past the counts touched.
+TEST(Object3DTest, LoadWorkArraysCopiesEveryArrayFromEntryOne) {
+  test::Mesh mesh;
+  for (int i = 0; i < 300; ++i) {
+    const auto n = static_cast<std::int16_t>(i * 97 - 15'000);
+    mesh.vertices.push_back({0, 0, 0, n, static_cast<std::int16_t>(-n), static_cast<std::int16_t>(n ^ 0x1234)});
+  }
+  mesh.faces = {{1, 300, 256}, {299, 2, 257}};
+  const auto bytes = test::EncodeObject(mesh);
+  const auto object = ReadObject3D(bytes);
+  ASSERT_TRUE(object);
+  WorkNormalX[301] = 0x7777;
+  WorkCornerA[3] = 0x7777;
+  LoadWorkArrays(*object);
+  EXPECT_EQ(WorkVertexCount, 300);
+  EXPECT_EQ(WorkFaceCount, 2);
+  for (std::uint16_t i = 0; i < 300; ++i) {
+    EXPECT_EQ(WorkNormalX[i + 1], mesh.vertices[i].nx) << i;
+    EXPECT_EQ(WorkNormalY[i + 1], mesh.vertices[i].ny) << i;
+    EXPECT_EQ(WorkNormalZ[i + 1], mesh.vertices[i].nz) << i;
+  }
+  for (std::uint16_t f = 0; f < 2; ++f) {
+    EXPECT_EQ(WorkCornerA[f + 1], mesh.faces[f].a);
+    EXPECT_EQ(WorkCornerB[f + 1], mesh.faces[f].b);
+    EXPECT_EQ(WorkCornerC[f + 1], mesh.faces[f].c);
+  }
+  EXPECT_EQ(WorkNormalX[301], 0x7777);
+  EXPECT_EQ(WorkCornerA[3], 0x7777);
 }
 
 // A bad record is refused, never read past its end.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "geometry/trig_tables.h"
 
@@ -108,6 +110,42 @@ TEST_F(ProjectPointTest, FollowsTheRealRotationWithinTheRoundingOfItsTerms) {
       }
     }
   }
+}
+
+// The batch must give each point exactly what ProjectPoint gives it, with the
+// tables' scale (where divisions are by a constant) and with another one, and
+// with products that wrap at 16 bits.
+TEST_F(ProjectPointTest, ProjectPointsGivesEachPointWhatProjectPointGivesIt) {
+  const std::vector<std::int16_t> xs = {0, 1, -1, 125, -125, 700, 32'767, -32'768, 12'345};
+  const std::vector<std::int16_t> ys = {0, -1, 1, 90, -400, 250, -32'768, 32'767, -9'876};
+  const std::vector<std::int16_t> zs = {0, 1, 1, -88, 250, -400, 32'767, 32'767, 4'321};
+  struct View {
+    std::int16_t cx, cy;
+    std::uint16_t a, b, c;
+    std::int16_t scale;
+    std::int16_t trig_scale;
+  };
+  const std::array<View, 6> views = {{{0, 0, 0, 0, 0, 256, 1'000},
+                                      {128, 128, 1, 1, 1, 255, 1'000},
+                                      {160, 100, 82, 14, 300, 52, 1'000},
+                                      {-32'768, 32'767, 360, 359, 181, 32'767, 1'000},
+                                      {128, 128, 45, 90, 135, 255, 999},
+                                      {7, -3, 17, 200, 333, -11, 1}}};
+  const std::int16_t saved_trig_scale = TrigScale;
+  for (const View& v : views) {
+    TrigScale = v.trig_scale;
+    // One slot more than the points: it must be left alone.
+    std::vector<std::int16_t> sx(xs.size() + 1, 0x5A5A), sy(xs.size() + 1, 0x5A5A);
+    ProjectPoints(xs, ys, zs, v.cx, v.cy, v.a, v.b, v.c, v.scale, sx, sy);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      const ProjectedPoint one = ProjectPoint(xs[i], ys[i], zs[i], v.cx, v.cy, v.a, v.b, v.c, v.scale);
+      EXPECT_EQ(sx[i], one.sx) << "point " << i << " trig scale " << v.trig_scale;
+      EXPECT_EQ(sy[i], one.sy) << "point " << i << " trig scale " << v.trig_scale;
+    }
+    EXPECT_EQ(sx.back(), 0x5A5A);
+    EXPECT_EQ(sy.back(), 0x5A5A);
+  }
+  TrigScale = saved_trig_scale;
 }
 
 }  // namespace
