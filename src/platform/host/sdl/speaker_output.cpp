@@ -15,12 +15,16 @@ std::int64_t SteadyNowNs() {
 
 // Queued beyond a request before sound starts: the converter's unevenness.
 constexpr std::size_t kCushionFrames = 256;
+// At least this many may wait, and room for two periods besides the one
+// being converted: after the silent start a period's worth stays queued.
 constexpr std::size_t kLimitFrames = 8192;
 
 }  // namespace
 
 SpeakerOutput::SpeakerOutput(std::uint16_t device_frames)
-    : device_frames_(device_frames), pacer_(kHostAudioRateHz), buffer_(kCushionFrames, kLimitFrames) {
+    : device_frames_(device_frames),
+      pacer_(kHostAudioRateHz),
+      buffer_(kCushionFrames, std::max<std::size_t>(kLimitFrames, std::size_t{device_frames} * 4)) {
   // Room for a period's converted sound with the resampler's slack, made
   // here rather than on the audio thread.
   converted_.reserve(std::size_t{device_frames} * 2 * 2 + 4096);

@@ -22,9 +22,10 @@ namespace prism::host {
 // A device period shorter than the 1/70 s refresh, so that machine time
 // moves on in steps smaller than a frame and paced flips stay even.
 inline constexpr std::uint16_t kShowDeviceFrames = 512;
-// A player with no picture to pace can take longer periods: four times
-// fewer wake-ups of the audio thread, each with the same fixed costs.
-inline constexpr std::uint16_t kPlayerDeviceFrames = 2048;
+// A player with no picture to pace can take longer periods (93 ms; keys
+// still answer within two): eight times fewer wake-ups of the audio
+// thread, each with the same fixed costs.
+inline constexpr std::uint16_t kPlayerDeviceFrames = 4096;
 
 class SpeakerOutput {
  public:
