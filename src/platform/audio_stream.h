@@ -18,21 +18,40 @@ class AudioStream {
   // Called by the sound device, under the machine lock.
   void Append(std::uint32_t rate_hz, const std::int16_t* interleaved, std::size_t frame_count) {
     if (frame_count == 0) return;
-    if (chunks_.empty() || chunks_.back().rate_hz != rate_hz) chunks_.push_back({rate_hz, {}});
-    auto& frames = chunks_.back().frames;
+    if (used_ == 0 || chunks_[used_ - 1].rate_hz != rate_hz) {
+      // A chunk taken before keeps its storage for the next one.
+      if (used_ == chunks_.size()) chunks_.emplace_back();
+      chunks_[used_].rate_hz = rate_hz;
+      chunks_[used_].frames.clear();
+      ++used_;
+    }
+    auto& frames = chunks_[used_ - 1].frames;
     frames.insert(frames.end(), interleaved, interleaved + frame_count * 2);
     total_frames_ += frame_count;
   }
   // Everything made since the last call.
   std::vector<AudioChunk> Take() {
     std::vector<AudioChunk> taken;
-    taken.swap(chunks_);
+    TakeInto(taken);
     return taken;
+  }
+  // The same into taken, whose storage (like the stream's own) is reused:
+  // once the sizes have settled, a host that takes its sound this way on
+  // every audio callback allocates nothing.
+  void TakeInto(std::vector<AudioChunk>& taken) {
+    taken.resize(used_);
+    for (std::size_t i = 0; i < used_; ++i) {
+      taken[i].rate_hz = chunks_[i].rate_hz;
+      taken[i].frames.assign(chunks_[i].frames.begin(), chunks_[i].frames.end());
+    }
+    used_ = 0;
   }
   std::uint64_t total_frames() const { return total_frames_; }
 
  private:
+  // The first used_ chunks hold sound; the rest are storage kept.
   std::vector<AudioChunk> chunks_;
+  std::size_t used_ = 0;
   std::uint64_t total_frames_ = 0;
 };
 

@@ -158,5 +158,29 @@ TEST(PlaybackBufferTest, TheDelayIsBounded) {
   EXPECT_EQ(out[0], 4001);
 }
 
+TEST(PlaybackBufferTest, KeepsTheOrderWhereTheRingWrapsAndDropsTheOldestThere) {
+  // Portions that do not divide the ring: pushes and pops cross its end at
+  // every other place; the second half pushes faster than it pops, so the
+  // oldest frames go while the ring is wrapped.
+  PlaybackBuffer buffer(0, 300);
+  std::size_t made = 0;
+  std::int16_t expected = 1;
+  std::vector<std::int16_t> out(70 * 2);
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t portion = round < 20 ? 70 : 110;
+    const auto frames = Counting(made, portion);
+    buffer.Push(frames.data(), portion);
+    made += portion;
+    if (made - static_cast<std::size_t>(expected - 1) > 300) expected = static_cast<std::int16_t>(made - 300 + 1);
+    buffer.Pop(out.data(), 70);
+    for (std::size_t i = 0; i < 70; ++i) {
+      ASSERT_EQ(out[2 * i], expected) << "round " << round << ", frame " << i;
+      ASSERT_EQ(out[2 * i + 1], -expected);
+      ++expected;
+    }
+  }
+  EXPECT_EQ(buffer.underruns(), 0u);
+}
+
 }  // namespace
 }  // namespace prism::host

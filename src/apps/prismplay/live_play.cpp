@@ -167,7 +167,7 @@ std::optional<After> PlayFile(Session& session, const std::string& file, std::si
   }
   const SongMeasure& measure = *measured.measure;
 
-  host::SpeakerOutput speakers;
+  host::SpeakerOutput speakers(host::kPlayerDeviceFrames);
   const bool sound = speakers.Open();
   if (!sound && !session.warned_silent) {
     session.reporter.Error("no sound device; playing silent at real-time pace");

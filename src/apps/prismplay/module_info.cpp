@@ -52,6 +52,29 @@ std::string Name(const std::uint8_t* bytes, std::size_t size) {
   return name;
 }
 
+// A sample's data as it was loaded into the card: the record's length
+// counts bytes, which for 16-bit data are two to a point.
+struct SampleSize {
+  std::uint32_t bytes;
+  std::uint32_t points;
+};
+
+SampleSize SizeOf(std::uint16_t instrument, std::uint16_t sample) {
+  const std::uint32_t length = player::GetSampleField(instrument, sample, player::SampleField::kLength);
+  const bool sixteen_bit = player::GetSampleField(instrument, sample, player::SampleField::kSampleWidth) == 1;
+  return {length, sixteen_bit ? length / 2 : length};
+}
+
+std::uint64_t AllSampleBytes() {
+  std::uint64_t total = 0;
+  for (std::uint16_t instrument = 0; instrument < player::GetInstrumentCount(); ++instrument) {
+    for (std::uint16_t sample = 0; sample < player::GetInstrumentSampleCount(instrument); ++sample) {
+      total += SizeOf(instrument, sample).bytes;
+    }
+  }
+  return total;
+}
+
 std::string Json(const std::string& text) {
   std::string quoted = "\"";
   for (const char c : text) {
@@ -126,17 +149,20 @@ void PrintText(std::FILE* out, const Facts& facts, const SongMeasure* measure) {
                  samples == 1 ? "" : "s");
     for (std::uint16_t sample = 0; sample < samples; ++sample) {
       auto field = [&](SampleField f) { return GetSampleField(instrument, sample, f); };
+      const SampleSize size = SizeOf(instrument, sample);
       std::fprintf(out,
-                   "       %2u %-22s length %u, loop %s from %u, play end %u, %s, volume %u, C2 %u Hz, pan %u\n",
-                   sample, Name(GetSample(instrument, sample), sample_field::kNameBytes).c_str(),
-                   field(SampleField::kLength), LoopName(field(SampleField::kLoopKind)),
+                   "       %2u %-22s %u bytes (%u points), loop %s from %u, play end %u, %s, volume %u, C2 %u Hz, "
+                   "pan %u\n",
+                   sample, Name(GetSample(instrument, sample), sample_field::kNameBytes).c_str(), size.bytes,
+                   size.points, LoopName(field(SampleField::kLoopKind)),
                    field(SampleField::kLoopStart), field(SampleField::kPlayEnd),
                    WidthName(field(SampleField::kSampleWidth)), field(SampleField::kDefaultVolume),
                    field(SampleField::kC2Speed), field(SampleField::kDefaultPan));
     }
   }
-  std::fprintf(out, "Bytes:        patterns %u, instruments %u, card memory %u, module %u\n", GetPatternBytes(),
-               GetInstrumentBytes(), GetCardBytesUsed(), GetModuleSize());
+  std::fprintf(out, "Bytes:        patterns %u, instruments %u, samples %ju, card memory %u, module %u\n",
+               GetPatternBytes(), GetInstrumentBytes(), static_cast<std::uintmax_t>(AllSampleBytes()),
+               GetCardBytesUsed(), GetModuleSize());
 }
 
 void PrintJson(std::FILE* out, const std::string& file, const Facts& facts, const SongMeasure* measure) {
@@ -161,11 +187,12 @@ void PrintJson(std::FILE* out, const std::string& file, const Facts& facts, cons
     const std::uint8_t samples = GetInstrumentSampleCount(instrument);
     for (std::uint16_t sample = 0; sample < samples; ++sample) {
       auto field = [&](SampleField f) { return GetSampleField(instrument, sample, f); };
+      const SampleSize size = SizeOf(instrument, sample);
       std::fprintf(out,
-                   "%s{\"name\": %s, \"length\": %u, \"loop\": \"%s\", \"loop_start\": %u, \"play_end\": %u, "
+                   "%s{\"name\": %s, \"bytes\": %u, \"points\": %u, \"loop\": \"%s\", \"loop_start\": %u, \"play_end\": %u, "
                    "\"width\": \"%s\", \"volume\": %u, \"c2_hz\": %u, \"pan\": %u}",
                    sample == 0 ? "" : ", ", Json(Name(GetSample(instrument, sample), sample_field::kNameBytes)).c_str(),
-                   field(SampleField::kLength), LoopName(field(SampleField::kLoopKind)),
+                   size.bytes, size.points, LoopName(field(SampleField::kLoopKind)),
                    field(SampleField::kLoopStart), field(SampleField::kPlayEnd),
                    WidthName(field(SampleField::kSampleWidth)), field(SampleField::kDefaultVolume),
                    field(SampleField::kC2Speed), field(SampleField::kDefaultPan));
@@ -173,8 +200,10 @@ void PrintJson(std::FILE* out, const std::string& file, const Facts& facts, cons
     std::fprintf(out, "]}");
   }
   std::fprintf(out,
-               "\n  ],\n  \"bytes\": {\"patterns\": %u, \"instruments\": %u, \"card_memory\": %u, \"module\": %u}\n}\n",
-               GetPatternBytes(), GetInstrumentBytes(), GetCardBytesUsed(), GetModuleSize());
+               "\n  ],\n  \"bytes\": {\"patterns\": %u, \"instruments\": %u, \"samples\": %ju, \"card_memory\": %u, "
+               "\"module\": %u}\n}\n",
+               GetPatternBytes(), GetInstrumentBytes(), static_cast<std::uintmax_t>(AllSampleBytes()),
+               GetCardBytesUsed(), GetModuleSize());
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ void AudioResampler::Convert(const platform::AudioChunk& chunk, std::vector<std:
       const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
       soxr_io_spec_t undithered = io;
       undithered.flags |= SOXR_NO_DITHER;
+      // High quality (20-bit): the 16-bit setting measured no cheaper in live
+      // play (the filter is a small part of the audio thread's time), and
+      // renders keep their frames.
       const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
       soxr_error_t error = nullptr;
       resampler_ = soxr_create(input_rate_hz_, output_rate_hz_, 2, &error, &undithered, &quality, nullptr);

@@ -13,16 +13,22 @@ std::int64_t SteadyNowNs() {
       .count();
 }
 
-// A device period shorter than the 1/70 s refresh, so that machine time
-// moves on in steps smaller than a frame and paced flips stay even.
-constexpr Uint16 kDeviceFrames = 512;
 // Queued beyond a request before sound starts: the converter's unevenness.
 constexpr std::size_t kCushionFrames = 256;
+// At least this many may wait, and room for two periods besides the one
+// being converted: after the silent start a period's worth stays queued.
 constexpr std::size_t kLimitFrames = 8192;
 
 }  // namespace
 
-SpeakerOutput::SpeakerOutput() : pacer_(kHostAudioRateHz), buffer_(kCushionFrames, kLimitFrames) {}
+SpeakerOutput::SpeakerOutput(std::uint16_t device_frames)
+    : device_frames_(device_frames),
+      pacer_(kHostAudioRateHz),
+      buffer_(kCushionFrames, std::max<std::size_t>(kLimitFrames, std::size_t{device_frames} * 4)) {
+  // Room for a period's converted sound with the resampler's slack, made
+  // here rather than on the audio thread.
+  converted_.reserve(std::size_t{device_frames} * 2 * 2 + 4096);
+}
 
 bool SpeakerOutput::Open() {
   QuietSoundLibrary();
@@ -32,7 +38,7 @@ bool SpeakerOutput::Open() {
   wanted.freq = static_cast<int>(kHostAudioRateHz);
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 2;
-  wanted.samples = kDeviceFrames;
+  wanted.samples = device_frames_;
   wanted.callback = &SpeakerOutput::Callback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
@@ -81,13 +87,12 @@ void SpeakerOutput::Fill(std::int16_t* out, std::size_t frame_count) {
     const platform::Ticks from = machine_->Now();
     const platform::Ticks to = pacer_.Advance(frame_count);
     machine_->AdvanceTo(to);
-    std::vector<platform::AudioChunk> chunks;
     {
       platform::MachineLock lock(*machine_);
-      chunks = machine_->Audio().Take();
+      machine_->Audio().TakeInto(chunks_);
     }
     converted_.clear();
-    for (const platform::AudioChunk& chunk : chunks) resampler_.Convert(chunk, converted_);
+    for (const platform::AudioChunk& chunk : chunks_) resampler_.Convert(chunk, converted_);
     buffer_.Push(converted_.data(), converted_.size() / 2);
     machine_->NoteAudioStep(from, to);
   }

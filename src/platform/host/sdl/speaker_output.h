@@ -19,9 +19,19 @@
 
 namespace prism::host {
 
+// A device period shorter than the 1/70 s refresh, so that machine time
+// moves on in steps smaller than a frame and paced flips stay even.
+inline constexpr std::uint16_t kShowDeviceFrames = 512;
+// A player with no picture to pace can take longer periods (93 ms; keys
+// still answer within two): eight times fewer wake-ups of the audio
+// thread, each with the same fixed costs.
+inline constexpr std::uint16_t kPlayerDeviceFrames = 4096;
+
 class SpeakerOutput {
  public:
-  SpeakerOutput();
+  // device_frames: the frames the device asks for at a time, which is also
+  // the step in which machine time moves on.
+  explicit SpeakerOutput(std::uint16_t device_frames = kShowDeviceFrames);
   ~SpeakerOutput() { Close(); }
   SpeakerOutput(const SpeakerOutput&) = delete;
   SpeakerOutput& operator=(const SpeakerOutput&) = delete;
@@ -48,6 +58,7 @@ class SpeakerOutput {
   static void Callback(void* self, Uint8* stream, int bytes);
   void Fill(std::int16_t* out, std::size_t frame_count);
 
+  std::uint16_t device_frames_;
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
   platform::Machine* machine_ = nullptr;
@@ -59,6 +70,9 @@ class SpeakerOutput {
   platform::AudioClockPacer pacer_;
   AudioResampler resampler_;
   PlaybackBuffer buffer_;
+  // Kept from one request to the next, so that the audio thread does not
+  // allocate once their sizes have settled.
+  std::vector<platform::AudioChunk> chunks_;
   std::vector<std::int16_t> converted_;
 };
 
