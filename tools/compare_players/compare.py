@@ -127,7 +127,7 @@ def describe(seq, at):
 def render_wav(player, args, path, folder):
     out = pathlib.Path(folder) / f"{player}.wav"
     if player == "prismplay":
-        cmd = [args.prismplay, *args.prismplay_option, "--wav", str(out), str(path)]
+        cmd = [args.prismplay, *args.prismplay_option, "--force", "--wav", str(out), str(path)]
     elif player == "openmpt":
         cmd = ["openmpt123", "--batch", "--quiet", "--samplerate", "44100", "--no-float", "--force", "-o", str(out),
                str(path)]

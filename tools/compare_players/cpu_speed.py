@@ -95,7 +95,7 @@ def libopenmpt_run(path):
 def prismplay_run(prismplay, path, folder):
     out = os.path.join(folder, "p.wav")
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    result = subprocess.run([prismplay, "--wav", out, "--rate", str(RATE), path], stdout=subprocess.DEVNULL,
+    result = subprocess.run([prismplay, "--force", "--wav", out, "--rate", str(RATE), path], stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if result.returncode != 0:

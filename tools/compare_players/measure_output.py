@@ -52,7 +52,7 @@ def read_wav(path):
 
 
 def render(prismplay, module, out, *options):
-    result = subprocess.run([prismplay, "--wav", str(out), *options, str(module)], capture_output=True, text=True,
+    result = subprocess.run([prismplay, "--force", "--wav", str(out), *options, str(module)], capture_output=True, text=True,
                             timeout=1800)
     if result.returncode != 0:
         raise RuntimeError(result.stderr.strip())

@@ -23,7 +23,7 @@ for file in "$@"; do
     times=()
     for ((i = 0; i < runs; ++i)); do
       case $player in
-        prismplay) t=$(timed "$prismplay" --wav "$out/p.wav" "$file"); wav=$out/p.wav ;;
+        prismplay) t=$(timed "$prismplay" --force --wav "$out/p.wav" "$file"); wav=$out/p.wav ;;
         openmpt123) t=$(timed openmpt123 --batch --quiet --samplerate 44100 --no-float --force -o "$out/o.wav" "$file"); wav=$out/o.wav ;;
         xmp) t=$(timed xmp -q -d wav -o "$out/x.wav" "$file"); wav=$out/x.wav ;;
       esac
