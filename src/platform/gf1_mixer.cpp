@@ -385,6 +385,9 @@ void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_
         std::memcpy(&pair, memory + (offset + 2 * address), sizeof pair);
         return static_cast<std::int32_t>(pair);
       } else {
+        // Eight-bit data sits at its address itself; the offset is for the
+        // 16-bit half banks (clang asks that a capture be used in every form).
+        static_cast<void>(offset);
         std::uint16_t pair;
         std::memcpy(&pair, memory + address, sizeof pair);
         return pair;
