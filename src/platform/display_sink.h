@@ -16,6 +16,11 @@ class DisplaySink {
   virtual void OnModeSet(std::uint8_t mode) { (void)mode; }
   // A page flip: the frame now on show. Foreground thread, outside the lock.
   virtual void OnFlip(const ScanFrame& frame) { (void)frame; }
+  // A paced flip, scanned before it waits for its time: OnFlip with the
+  // same frame follows when it is due. A window can prepare the picture
+  // meanwhile, so that showing it at its time costs little and always the
+  // same. Foreground thread, outside the lock.
+  virtual void OnFlipAhead(const ScanFrame& frame) { (void)frame; }
   // One 1/70 s refresh of machine time passed, showing frame. Called from
   // whichever thread advances the machine, under the lock.
   virtual void OnRefresh(const ScanFrame& frame) { (void)frame; }

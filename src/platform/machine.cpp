@@ -210,7 +210,8 @@ void Machine::WaitForTime(Ticks t) {
   }
   while (!stop_requested()) {
     if (!release_clock_.started()) {
-      // Before the device's first request, machine time itself.
+      // Before the device's first request (and after its end), machine
+      // time itself.
       if (Now() >= t) return;
       wait_cv_.wait_for(wait, std::chrono::milliseconds(20));
       continue;
@@ -225,10 +226,21 @@ void Machine::WaitForTime(Ticks t) {
   }
 }
 
-void Machine::NoteAudioStep(Ticks from, Ticks to) {
+void Machine::NoteAudioStep(Ticks from, Ticks to, std::int64_t asked_ns) {
   {
     std::lock_guard wait(wait_mutex_);
-    release_clock_.Step(from, to, SteadyNowNs());
+    if (audio_clock_ended_) return;
+    release_clock_.Step(from, to, asked_ns);
+  }
+  wait_cv_.notify_all();
+}
+
+void Machine::EndAudioClock() {
+  {
+    std::lock_guard wait(wait_mutex_);
+    audio_clock_ended_ = true;
+    // Not started, the estimate gives way to machine time itself.
+    release_clock_ = ReleaseClock{};
   }
   wait_cv_.notify_all();
 }
@@ -281,6 +293,7 @@ void Machine::RunForegroundWork() {
     const Ticks now = PacingNow();
     Ticks target = NextRefreshAfter(paced_refresh_);
     if (NextRefreshAfter(target) <= now) target = NextRefreshAfter(now);
+    if (shown) sink_->OnFlipAhead(*flip_frame_);
     WaitForTime(target);
     paced_refresh_ = target;
   }

@@ -158,9 +158,14 @@ class Machine {
   // Blocks until machine time reaches t (real-time clocks only). With the
   // audio clock, the even estimate of it (ReleaseClock) must reach t.
   void WaitForTime(Ticks t);
-  // The audio clock took a step from `from` to `to`; its sound is handed
-  // to the device now.
-  void NoteAudioStep(Ticks from, Ticks to);
+  // The audio clock took a step from `from` to `to` when the device asked
+  // for its sound at asked_ns (steady clock): the time the device keeps,
+  // before the step's own work, which waits for the machine lock.
+  void NoteAudioStep(Ticks from, Ticks to, std::int64_t asked_ns);
+  // The sound device stopped asking and another clock (the wall clock)
+  // drives the machine from now on: paced waits follow machine time, and
+  // any step still coming from the device is ignored.
+  void EndAudioClock();
   // Machine time as paced frames see it: the even estimate with the audio
   // clock, machine time otherwise.
   Ticks PacingNow();
@@ -213,6 +218,7 @@ class Machine {
   std::condition_variable wait_cv_;
   // Under wait_mutex_.
   ReleaseClock release_clock_;
+  bool audio_clock_ended_ = false;
   // The refresh the last paced flip was released at (foreground only).
   Ticks paced_refresh_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -203,6 +204,33 @@ TEST(LineBlenderTest, TextModeShowsNothingOfThePlanes) {
     std::vector<std::uint8_t> rgb(blender.PictureBytes(), 0xAB);
     blender.Blend(*frame, rgb.data(), 640 * 3);
     for (const std::uint8_t v : rgb) ASSERT_EQ(v, 0);
+  }
+}
+
+// The window's 32-bit words carry the same colours as the recorder's three
+// bytes, in graphics and in text mode, at the recorder's width and others.
+TEST(LineBlenderTest, WordLayoutHoldsTheSameColoursAsByteLayout) {
+  auto graphics = SplitField({63, 32, 5});
+  for (std::size_t i = 0; i < graphics->indexed.size(); i += 7) graphics->indexed[i] = static_cast<std::uint8_t>(i % 192);
+  auto text = std::make_unique<ScanFrame>();
+  text->graphics = false;
+  for (std::size_t i = 0; i < text->text.size(); ++i) text->text[i] = static_cast<std::uint8_t>(i * 7 % 16);
+  for (const Size size : {Size{1280, 960}, Size{960, 720}, Size{333, 250}}) {
+    for (const ScanFrame* frame : {graphics.get(), text.get()}) {
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << (frame->graphics ? " graphics" : " text"));
+      LineBlender bytes(size.width, size.height, false);
+      LineBlender words(size.width, size.height, false, LineBlender::Layout::kXrgb32);
+      ASSERT_EQ(words.RowBytes(), static_cast<std::size_t>(size.width) * 4);
+      const auto rgb = Blend(bytes, *frame);
+      std::vector<std::uint8_t> xrgb(words.PictureBytes());
+      words.Blend(*frame, xrgb.data(), words.RowBytes());
+      for (std::size_t p = 0; p < rgb.size() / 3; ++p) {
+        std::uint32_t word;
+        std::memcpy(&word, &xrgb[p * 4], 4);
+        const std::uint32_t expected = std::uint32_t{rgb[p * 3]} << 16 | std::uint32_t{rgb[p * 3 + 1]} << 8 | rgb[p * 3 + 2];
+        ASSERT_EQ(word, expected) << "pixel " << p;
+      }
+    }
   }
 }
 

@@ -29,10 +29,11 @@ struct Release {
 };
 
 // Runs a fake device for `seconds` whose callbacks come every 512 frames
-// of wall time, each late by jitter_ns[i % size], and releases every
+// of wall time (times wall_scale: a device whose clock runs fast or slow),
+// each late by jitter_ns[i % size], and releases every
 // refresh at the first wall nanosecond at which the estimate reaches it
 // (as a wait would, woken at WallTimeOf or at the next step).
-Release ReleaseRefreshes(int seconds, const std::vector<std::int64_t>& jitter_ns) {
+Release ReleaseRefreshes(int seconds, const std::vector<std::int64_t>& jitter_ns, double wall_scale = 1.0) {
   ReleaseClock clock;
   AudioClockPacer pacer(kDeviceHz);
   Release result;
@@ -41,7 +42,8 @@ Release ReleaseRefreshes(int seconds, const std::vector<std::int64_t>& jitter_ns
   std::int64_t last_release = -1;
   const std::uint64_t steps = static_cast<std::uint64_t>(seconds) * kDeviceHz / kDeviceFrames;
   const auto callback_ns = [&](std::uint64_t i) {
-    return static_cast<std::int64_t>(i * kDeviceFrames * kNsPerSecond / kDeviceHz) + jitter_ns[i % jitter_ns.size()];
+    const auto on_time = static_cast<double>(i * kDeviceFrames * kNsPerSecond / kDeviceHz) * wall_scale;
+    return static_cast<std::int64_t>(on_time) + jitter_ns[i % jitter_ns.size()];
   };
   for (std::uint64_t i = 0; i < steps; ++i) {
     const Ticks from = machine;
@@ -86,6 +88,23 @@ TEST(ReleaseClock, ADeviceThatCallsBackUnevenlyStillReleasesNearlyEvenly) {
   EXPECT_LE(Percentile(release.gaps_ms, 99), 16.5);
   EXPECT_NEAR(Percentile(release.gaps_ms, 50), 14.29, 0.3);
   EXPECT_LE(release.most_ahead, kDeviceFrames * kPitInputHz / kDeviceHz + 1);
+}
+
+TEST(ReleaseClock, ADeviceWhoseClockRunsFastOrSlowIsFollowedEvenly) {
+  // SDL's dummy driver calls back every 11 ms for 11.6 ms of sound; a real
+  // device's crystal is off by far less. Callbacks also come up to 1.5 ms
+  // late. The frames keep to the device's rate, evenly.
+  for (const double scale : {0.95, 0.999, 1.03}) {
+    SCOPED_TRACE(testing::Message() << "device period x" << scale);
+    const Release release = ReleaseRefreshes(20, {0, 1'500'000, 200'000, 0, 900'000, 100'000, 0}, scale);
+    const double refresh_ms = 1000.0 / kRefreshHz * scale;
+    // The first second is the loop finding the rate.
+    const std::vector<double> settled(release.gaps_ms.begin() + kRefreshHz, release.gaps_ms.end());
+    EXPECT_NEAR(Percentile(settled, 50), refresh_ms, 0.05);
+    EXPECT_GE(Percentile(settled, 1), refresh_ms - 0.8);
+    EXPECT_LE(Percentile(settled, 99), refresh_ms + 0.8);
+    EXPECT_LE(release.most_ahead, kDeviceFrames * kPitInputHz / kDeviceHz + 1);
+  }
 }
 
 TEST(ReleaseClock, TheEstimateNeverGoesBackNorPastTheStep) {

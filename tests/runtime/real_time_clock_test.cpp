@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "display/display_mode.h"
@@ -72,6 +73,48 @@ TEST_F(MachineTest, RealTimeClockRunsInterruptsBesideTheForeground) {
   EXPECT_GT(g_ticks.load(), 50);
   EXPECT_GE(TheMachine().Now(), std::uint64_t{platform::kPitInputHz} * 39 / 200);
   EXPECT_GT(TheMachine().Keyboard().acknowledges(), 10u);
+}
+
+// A sound device that stops calling back leaves paced waits short of their
+// time; once the wall clock takes over (as the window does after 250 ms of
+// silence), they follow machine time again and the show goes on.
+TEST_F(MachineTest, PacedWaitsGoOnByTheWallClockAfterTheSoundDeviceStops) {
+  platform::MachineSettings settings = DefaultSettings();
+  settings.clock = platform::ClockKind::kAudio;
+  Reboot(settings);
+  platform::Machine& machine = TheMachine();
+  const auto steady_ns = [] {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  // A fake device: ten 512-frame steps, then nothing more.
+  platform::AudioClockPacer pacer(44'100);
+  for (int step = 0; step < 10; ++step) {
+    const platform::Ticks from = machine.Now();
+    const platform::Ticks to = pacer.Advance(512);
+    machine.AdvanceTo(to);
+    machine.NoteAudioStep(from, to, steady_ns());
+    std::this_thread::sleep_for(std::chrono::microseconds(11'610));
+  }
+  // Half a second past the last step: beyond what the device gave.
+  const platform::Ticks target = machine.Now() + platform::kPitInputHz / 2;
+  std::atomic<bool> done{false};
+  std::thread waiter([&] {
+    machine.WaitForTime(target);
+    done.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(done.load()) << "the silent device still holds the wait";
+
+  machine.EndAudioClock();
+  platform::WallClock wall(machine);
+  // A step the device was still making when it was given up changes nothing.
+  machine.NoteAudioStep(0, 1, steady_ns());
+  for (int i = 0; i < 500 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(done.load()) << "the wall clock took over";
+  if (!done.load()) machine.RequestStop();
+  waiter.join();
+  EXPECT_GE(machine.Now(), target);
 }
 
 }  // namespace

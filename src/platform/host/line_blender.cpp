@@ -55,10 +55,11 @@ LineBlender::RowTaps NearestRow(int y, int height) {
 
 }  // namespace
 
-LineBlender::LineBlender(int width, int height, bool raw_lines)
+LineBlender::LineBlender(int width, int height, bool raw_lines, Layout layout)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
       raw_lines_(raw_lines),
+      layout_(layout),
       line_rgb_(static_cast<std::size_t>(ScanFrame::kHeight) * kSourceRowBytes),
       row_rgb_(kSourceRowBytes),
       row_sum_(kSourceRowBytes) {
@@ -83,7 +84,11 @@ void LineBlender::DrawText(const ScanFrame& frame, std::uint8_t* rgb, std::size_
       colours[i][c] = static_cast<std::uint8_t>((v << 2) | (v >> 4));
     }
   }
-  const std::size_t row_bytes = static_cast<std::size_t>(width_) * 3;
+  std::array<std::uint32_t, 16> words;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    words[i] = std::uint32_t{colours[i][0]} << 16 | std::uint32_t{colours[i][1]} << 8 | colours[i][2];
+  }
+  const std::size_t row_bytes = RowBytes();
   for (int y = 0; y < height_; ++y) {
     std::uint8_t* out = rgb + static_cast<std::size_t>(y) * pitch;
     const std::uint16_t line = text_rows_[static_cast<std::size_t>(y)];
@@ -92,6 +97,13 @@ void LineBlender::DrawText(const ScanFrame& frame, std::uint8_t* rgb, std::size_
       continue;
     }
     const std::uint8_t* dots = frame.text.data() + std::size_t{line} * ScanFrame::kTextWidth;
+    if (layout_ == Layout::kXrgb32) {
+      for (const std::uint16_t column : text_columns_) {
+        std::memcpy(out, &words[dots[column] & 0x0F], 4);
+        out += 4;
+      }
+      continue;
+    }
     for (const std::uint16_t column : text_columns_) {
       std::memcpy(out, colours[dots[column] & 0x0F].data(), 3);
       out += 3;
@@ -137,8 +149,18 @@ void LineBlender::SpreadColumns(std::uint8_t* out) const {
   }
 }
 
+void LineBlender::SpreadColumnsToWords(std::uint8_t* out) const {
+  const std::uint8_t* row = row_rgb_.data();
+  for (const std::uint16_t column : columns_) {
+    const std::uint8_t* pixel = row + std::size_t{column} * 3;
+    const std::uint32_t word = std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+    std::memcpy(out, &word, 4);
+    out += 4;
+  }
+}
+
 void LineBlender::Blend(const ScanFrame& frame, std::uint8_t* rgb, std::size_t pitch) {
-  const std::size_t row_bytes = static_cast<std::size_t>(width_) * 3;
+  const std::size_t row_bytes = RowBytes();
   if (!frame.graphics) {
     DrawText(frame, rgb, pitch);
     return;
@@ -172,7 +194,7 @@ void LineBlender::Blend(const ScanFrame& frame, std::uint8_t* rgb, std::size_t p
       const auto level = static_cast<std::uint16_t>((sum[i] + kWeightOne / 2) / kWeightOne);
       levels[i] = static_cast<std::uint8_t>(std::min<std::uint16_t>(level, 255));
     }
-    SpreadColumns(out);
+    layout_ == Layout::kXrgb32 ? SpreadColumnsToWords(out) : SpreadColumns(out);
   }
 }
 

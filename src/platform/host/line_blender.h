@@ -1,5 +1,8 @@
 #pragma once
-// Turns a scanned frame into RGB24 pixels at an output size.
+// Turns a scanned frame into RGB pixels at an output size: three bytes a
+// pixel (R, G, B) for the recorder and the web page, or one 32-bit word a
+// pixel (0x00RRGGBB) where the window's own surfaces take that and
+// copying it needs no conversion.
 //
 // Every screen line of the show carries one colour component (lines cycle
 // red, green, blue), and a CRT seen from a normal distance mixes
@@ -39,27 +42,32 @@ class LineBlender {
     std::array<std::uint16_t, kMaxTaps> weight{};
   };
 
-  LineBlender(int width, int height, bool raw_lines);
+  enum class Layout { kRgb24, kXrgb32 };
+
+  LineBlender(int width, int height, bool raw_lines, Layout layout = Layout::kRgb24);
 
   int width() const { return width_; }
   int height() const { return height_; }
   bool raw_lines() const { return raw_lines_; }
   // Bytes of one tightly packed output picture.
-  std::size_t PictureBytes() const { return static_cast<std::size_t>(width_) * height_ * 3; }
+  std::size_t PictureBytes() const { return RowBytes() * static_cast<std::size_t>(height_); }
+  std::size_t RowBytes() const { return static_cast<std::size_t>(width_) * (layout_ == Layout::kRgb24 ? 3 : 4); }
   // The lines and weights that make output row y (for tests and tools).
   const RowTaps& Row(int y) const { return rows_[static_cast<std::size_t>(y)]; }
 
-  // Writes height rows of width RGB24 pixels, pitch bytes apart.
+  // Writes height rows of width pixels, pitch bytes apart.
   void Blend(const platform::ScanFrame& frame, std::uint8_t* rgb, std::size_t pitch);
 
  private:
   void ConvertLines(const platform::ScanFrame& frame);
   void SpreadColumns(std::uint8_t* out) const;
+  void SpreadColumnsToWords(std::uint8_t* out) const;
   void DrawText(const platform::ScanFrame& frame, std::uint8_t* rgb, std::size_t pitch) const;
 
   int width_;
   int height_;
   bool raw_lines_;
+  Layout layout_;
   std::vector<RowTaps> rows_;
   // Source column of each output column.
   std::vector<std::uint16_t> columns_;

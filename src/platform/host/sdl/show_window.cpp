@@ -1,6 +1,11 @@
 #include "platform/host/sdl/show_window.h"
 
+#include <SDL_opengl.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host/png_file.h"
@@ -29,6 +34,24 @@ void ChooseWindowSize(int& width, int& height) {
   }
 }
 
+// Whether the renderer is OpenGL done in software (Mesa's llvmpipe or
+// softpipe, or another software rasterizer).
+bool DrawsOpenGlOnTheCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  if (std::string_view(info.name).substr(0, 6) != "opengl") return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return false;
+  const GLubyte* name = get_string(GL_RENDERER);
+  if (name == nullptr) return false;
+  const std::string_view renderer_name(reinterpret_cast<const char*>(name));
+  for (const std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (renderer_name.find(soft) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ShowWindow::Open(std::string& error) {
@@ -49,9 +72,7 @@ bool ShowWindow::Open(std::string& error) {
   const int index = SDL_GetWindowDisplayIndex(window_);
   const bool sync = index >= 0 && SDL_GetDesktopDisplayMode(index, &display) == 0 &&
                     display.refresh_rate >= static_cast<int>(platform::kRefreshHz);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (sync ? SDL_RENDERER_PRESENTVSYNC : 0));
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  if (!CreateRenderer(sync)) {
     error = SDL_GetError();
     Close();
     return false;
@@ -62,12 +83,30 @@ bool ShowWindow::Open(std::string& error) {
   return true;
 }
 
+bool ShowWindow::CreateRenderer(bool sync) {
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (sync ? SDL_RENDERER_PRESENTVSYNC : 0));
+  // OpenGL drawn by the CPU (a machine without a graphics card, a virtual
+  // display) takes several milliseconds a frame, unevenly; SDL's software
+  // renderer straight onto the window's X11 surface takes a fraction of
+  // one. SDL would back that surface with OpenGL again unless told not to.
+  // A renderer asked for by name is kept.
+  if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr && DrawsOpenGlOnTheCpu(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  }
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  return renderer_ != nullptr;
+}
+
 void ShowWindow::Close() {
   blender_.reset();
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  for (Picture* picture : {&shown_, &spare_}) {
+    if (picture->texture != nullptr) SDL_DestroyTexture(picture->texture);
+    *picture = Picture{};
+  }
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
   SDL_ShowCursor(SDL_ENABLE);
@@ -80,44 +119,65 @@ void ShowWindow::ToggleFullScreen() {
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
-bool ShowWindow::PrepareTexture(const Viewport& viewport) {
+Viewport ShowWindow::CurrentViewport() const {
+  int area_width = 0, area_height = 0;
+  SDL_GetRendererOutputSize(renderer_, &area_width, &area_height);
+  return FitFourByThree(area_width, area_height);
+}
+
+bool ShowWindow::Blend(const platform::ScanFrame& frame, Picture& picture) {
+  const Viewport viewport = CurrentViewport();
   int width = viewport.width, height = viewport.height;
   if (height > kMaxBlendHeight) {
     width = kMaxBlendHeight * 4 / 3;
     height = kMaxBlendHeight;
   }
   if (width <= 0 || height <= 0) return false;
-  if (blender_ && blender_->width() == width && blender_->height() == height) return true;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  // Scaling happens only above the blend limit, and then smoothly.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (texture_ == nullptr) {
-    blender_.reset();
-    return false;
+  if (picture.texture == nullptr || picture.width != width || picture.height != height) {
+    if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
+    // Scaling happens only above the blend limit, and then smoothly.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    picture = Picture{SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height),
+                      width, height};
+    if (picture.texture == nullptr) return false;
   }
-  blender_ = std::make_unique<LineBlender>(width, height, raw_lines_);
+  if (!blender_ || blender_->width() != width || blender_->height() != height) {
+    blender_ = std::make_unique<LineBlender>(width, height, raw_lines_, LineBlender::Layout::kXrgb32);
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture.texture, nullptr, &pixels, &pitch) != 0) return false;
+  blender_->Blend(frame, static_cast<std::uint8_t*>(pixels), static_cast<std::size_t>(pitch));
+  SDL_UnlockTexture(picture.texture);
   return true;
+}
+
+void ShowWindow::Show(const Picture& picture) {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (picture.width > 0) {
+    const Viewport viewport = CurrentViewport();
+    const SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
+    SDL_RenderCopy(renderer_, picture.texture, nullptr, &target);
+  }
+  SDL_RenderPresent(renderer_);
 }
 
 void ShowWindow::Present(const platform::ScanFrame& frame) {
   if (renderer_ == nullptr) return;
-  int area_width = 0, area_height = 0;
-  SDL_GetRendererOutputSize(renderer_, &area_width, &area_height);
-  const Viewport viewport = FitFourByThree(area_width, area_height);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (PrepareTexture(viewport)) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-      blender_->Blend(frame, static_cast<std::uint8_t*>(pixels), static_cast<std::size_t>(pitch));
-      SDL_UnlockTexture(texture_);
-    }
-    const SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  }
-  SDL_RenderPresent(renderer_);
+  if (!Blend(frame, shown_)) shown_ = Picture{shown_.texture, 0, 0};
+  Show(shown_);
+}
+
+void ShowWindow::Prepare(const platform::ScanFrame& frame) {
+  if (renderer_ == nullptr) return;
+  if (!Blend(frame, spare_)) spare_ = Picture{spare_.texture, 0, 0};
+}
+
+void ShowWindow::ShowPrepared() {
+  if (renderer_ == nullptr) return;
+  std::swap(shown_, spare_);
+  Show(shown_);
 }
 
 }  // namespace prism::host

@@ -1,7 +1,9 @@
 #pragma once
 // The window: a 4:3 picture letterboxed in a resizable window, full screen
 // on request. Each shown frame is blended on the CPU at the size it takes on
-// the screen and uploaded as one texture. Main thread only.
+// the screen and uploaded as one texture. A frame can be prepared into a
+// second texture ahead of its time, so that showing it then is only a copy
+// and a present. Main thread only.
 
 #include <SDL.h>
 
@@ -29,18 +31,31 @@ class ShowWindow {
   std::uint32_t id() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
 
   void ToggleFullScreen();
+  // Blends and shows frame at once.
   void Present(const platform::ScanFrame& frame);
+  // Blends frame into the spare texture, to be shown by ShowPrepared.
+  void Prepare(const platform::ScanFrame& frame);
+  // Shows the frame prepared last.
+  void ShowPrepared();
   // Writes frame as it is blended on screen (at the size it is shown, up
   // to the blend limit) to a PNG file. False, and error set, on failure.
   bool SavePicture(const platform::ScanFrame& frame, const std::filesystem::path& path, std::string& error);
 
  private:
-  bool PrepareTexture(const Viewport& viewport);
+  struct Picture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+  };
+  bool CreateRenderer(bool sync);
+  Viewport CurrentViewport() const;
+  bool Blend(const platform::ScanFrame& frame, Picture& picture);
+  void Show(const Picture& picture);
 
   bool raw_lines_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  // shown_ is on screen; spare_ takes the next frame.
+  Picture shown_, spare_;
   std::unique_ptr<LineBlender> blender_;
 };
 

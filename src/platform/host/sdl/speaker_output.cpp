@@ -77,7 +77,8 @@ bool SpeakerOutput::SilentFor(std::chrono::milliseconds span) const {
 }
 
 void SpeakerOutput::Fill(std::int16_t* out, std::size_t frame_count) {
-  last_callback_ns_.store(SteadyNowNs());
+  const std::int64_t asked_ns = SteadyNowNs();
+  last_callback_ns_.store(asked_ns);
   if (paused_.load()) {
     // What is queued waits for the resume.
     std::fill(out, out + frame_count * 2, std::int16_t{0});
@@ -94,7 +95,7 @@ void SpeakerOutput::Fill(std::int16_t* out, std::size_t frame_count) {
     converted_.clear();
     for (const platform::AudioChunk& chunk : chunks_) resampler_.Convert(chunk, converted_);
     buffer_.Push(converted_.data(), converted_.size() / 2);
-    machine_->NoteAudioStep(from, to);
+    machine_->NoteAudioStep(from, to, asked_ns);
   }
   buffer_.Pop(out, frame_count);
   underruns_.store(buffer_.underruns());

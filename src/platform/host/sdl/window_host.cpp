@@ -87,14 +87,7 @@ class EventLoop {
       sink_.Woken();
       std::uint8_t mode;
       if (sink_.TakeModeChange(mode)) ChangeMode(mode);
-      // Text mode has no flips: the screen is scanned as it is now.
-      const bool text = sink_.text_mode();
-      const bool fresh = text ? sink_.ScanTextScreen() : sink_.TakeNewestFrame();
-      if (window_.is_open() && (fresh || redraw_)) {
-        window_.Present(sink_.Current());
-        if (fresh && !text) stats_.Presented(sink_.current_due_ns(), SteadyNowNs());
-        redraw_ = false;
-      }
+      if (window_.is_open()) Show();
       if (StopSignals::TakeRequest()) Stop();
       watch_clock_();
       if (escape_release_at_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), escape_release_at_)) {
@@ -108,6 +101,32 @@ class EventLoop {
   const PresentStats& stats() const { return stats_; }
 
  private:
+  void Show() {
+    if (sink_.text_mode()) {
+      // Text mode has no flips: the screen is scanned as it is now.
+      if (sink_.ScanTextScreen() || redraw_) window_.Present(sink_.Current());
+      redraw_ = false;
+      return;
+    }
+    // A frame handed over ahead of its time is blended now, so that at its
+    // time only the present is left to do. The staged frame goes first: the
+    // next one may already be waiting behind it.
+    bool shown = ShowStagedIfReleased();
+    if (sink_.TakeNewestFrame()) {
+      window_.Prepare(sink_.Staged());
+      shown = ShowStagedIfReleased() || shown;
+    }
+    if (!shown && redraw_) window_.Present(sink_.Current());
+    redraw_ = false;
+  }
+
+  bool ShowStagedIfReleased() {
+    if (!sink_.TakeStagedIfReleased()) return false;
+    window_.ShowPrepared();
+    stats_.Presented(sink_.current_due_ns(), SteadyNowNs());
+    return true;
+  }
+
   void ChangeMode(std::uint8_t mode) {
     (void)mode;
     redraw_ = true;
@@ -285,6 +304,7 @@ int RunInWindow(platform::MachineSettings settings, const WindowOptions& options
     if (!sound || !speakers.SilentFor(kSilentDeviceLimit)) return;
     std::fprintf(stderr, "prism: the sound device stopped; the show goes on by the wall clock, silent\n");
     speakers.Detach();
+    machine.EndAudioClock();
     wall_clock.emplace(machine);
     wall_clock->SetPaused(loop_paused);
   };

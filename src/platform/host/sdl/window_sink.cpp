@@ -14,6 +14,7 @@ WindowSink::WindowSink(std::uint32_t wake_event)
     : wake_event_(wake_event),
       back_(std::make_unique<platform::ScanFrame>()),
       ready_(std::make_unique<platform::ScanFrame>()),
+      staged_(std::make_unique<platform::ScanFrame>()),
       front_(std::make_unique<platform::ScanFrame>()),
       text_scan_(std::make_unique<platform::ScanFrame>()) {}
 
@@ -23,16 +24,45 @@ void WindowSink::OnModeSet(std::uint8_t mode) {
   Wake();
 }
 
+namespace {
+
+std::int64_t SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void WindowSink::OnFlipAhead(const platform::ScanFrame& frame) {
+  HandOver(frame, false);
+  ahead_ = true;
+}
+
 void WindowSink::OnFlip(const platform::ScanFrame& frame) {
+  if (!ahead_) {
+    HandOver(frame, true);
+    return;
+  }
+  ahead_ = false;
+  {
+    std::lock_guard lock(swap_mutex_);
+    released_number_ = handed_;
+    released_ns_ = SteadyNowNs();
+  }
+  Wake();
+}
+
+void WindowSink::HandOver(const platform::ScanFrame& frame, bool released) {
   *back_ = frame;
-  const std::int64_t due_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count();
   {
     std::lock_guard lock(swap_mutex_);
     std::swap(back_, ready_);
+    ready_number_ = ++handed_;
     ready_is_new_ = true;
-    ready_due_ns_ = due_ns;
+    if (released) {
+      released_number_ = handed_;
+      released_ns_ = SteadyNowNs();
+    }
   }
   Wake();
 }
@@ -46,9 +76,22 @@ bool WindowSink::TakeModeChange(std::uint8_t& mode) {
 bool WindowSink::TakeNewestFrame() {
   std::lock_guard lock(swap_mutex_);
   if (!ready_is_new_) return false;
-  std::swap(ready_, front_);
+  std::swap(ready_, staged_);
+  staged_number_ = ready_number_;
+  staged_shown_ = false;
   ready_is_new_ = false;
-  front_due_ns_ = ready_due_ns_;
+  return true;
+}
+
+bool WindowSink::TakeStagedIfReleased() {
+  if (staged_shown_) return false;
+  {
+    std::lock_guard lock(swap_mutex_);
+    if (released_number_ < staged_number_) return false;
+    front_due_ns_ = released_ns_;
+  }
+  std::swap(staged_, front_);
+  staged_shown_ = true;
   return true;
 }
 
