@@ -74,6 +74,8 @@ std::vector<std::uint8_t> ShapeAsXm(std::span<const std::uint8_t> data) {
   return bytes;
 }
 
+bool UploadsByDma(std::span<const std::uint8_t> data) { return !data.empty() && (data.back() & 7) != 0; }
+
 std::uint8_t Load(std::span<const std::uint8_t> bytes, bool use_dma) {
   if (::ftruncate(module_fd, 0) != 0) Fail("ftruncate");
   std::size_t written = 0;

@@ -29,6 +29,13 @@ std::vector<std::uint8_t> ShapeAsMod(std::span<const std::uint8_t> data);
 // version 0104h, padded to the 1,084 bytes read before the format is known.
 std::vector<std::uint8_t> ShapeAsXm(std::span<const std::uint8_t> data);
 
+// The upload path an input takes, picked by its last byte: port pokes for
+// one input in eight, DMA otherwise. Pokes cost six emulated port writes a
+// sample byte, so taking them for half the inputs (as the loaders' own code
+// is the same either way) held the targets to half their speed; one in
+// eight still runs the poke loop thousands of times a second.
+bool UploadsByDma(std::span<const std::uint8_t> data);
+
 // Writes the bytes as a DOS file and loads it as a module (DMA upload when
 // use_dma is set). Returns the LoadResult; the song stays loaded.
 std::uint8_t Load(std::span<const std::uint8_t> bytes, bool use_dma);

@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The last byte picks the upload path, so that both are exercised.
-  const bool use_dma = size > 0 && (data[size - 1] & 1) != 0;
+  const bool use_dma = prism::fuzzing::UploadsByDma({data, size});
   prism::fuzzing::LoadAndFree({data, size}, use_dma);
   return 0;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const bool use_dma = size > 0 && (data[size - 1] & 1) != 0;
+  const bool use_dma = prism::fuzzing::UploadsByDma({data, size});
   prism::fuzzing::LoadAndFree(prism::fuzzing::ShapeAsXm({data, size}), use_dma);
   return 0;
 }
