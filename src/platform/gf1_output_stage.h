@@ -40,6 +40,10 @@ class Gf1OutputStage {
   void Process(const float* mix, std::int16_t* out, std::uint32_t frames, bool line_out);
 
  private:
+  // Coupling and master gain for count frames into frames, keeping the
+  // peak.
+  void CoupleAndGain(const float* mix, float* frames, std::uint32_t count);
+
   double rate_hz_ = 0;
   // y[n] = a (y[n - 1] + x[n] - x[n - 1]), a = 1 / (1 + 2 pi fc / rate).
   double pole_ = 1.0;

@@ -48,4 +48,35 @@ void PeakLimiter::Process(float frame[2]) {
   frame[1] = frames_[2 * oldest + 1] * gain_;
 }
 
+void PeakLimiter::ProcessFrames(float* frames, std::uint32_t count) {
+  std::uint32_t i = 0;
+  while (i < count) {
+    if (!Idle()) {
+      Process(frames + 2 * i);
+      ++i;
+      continue;
+    }
+    // Idle, every needed_ entry is 1 and stays so for frames within full
+    // scale; the gain stays exactly 1, so each frame given out is the
+    // delayed frame itself, as Process would give it.
+    std::uint32_t newest = newest_;
+    for (; i < count; ++i) {
+      float* frame = frames + 2 * i;
+      if (std::fabs(frame[0]) > kFullScale || std::fabs(frame[1]) > kFullScale) break;
+      newest = newest + 1 == kRing ? 0 : newest + 1;
+      const std::uint32_t oldest = newest + 1 == kRing ? 0 : newest + 1;
+      const float left = frame[0], right = frame[1];
+      frame[0] = frames_[2 * oldest];
+      frame[1] = frames_[2 * oldest + 1];
+      frames_[2 * newest] = left;
+      frames_[2 * newest + 1] = right;
+    }
+    newest_ = newest;
+    if (i < count) {
+      Process(frames + 2 * i);
+      ++i;
+    }
+  }
+}
+
 }  // namespace prism::platform

@@ -27,6 +27,10 @@ class PeakLimiter {
   // Takes one frame (left, right) and gives back, in its place, the frame
   // kLookAheadFrames earlier with its gain applied.
   void Process(float frame[2]);
+  // Process for each of count interleaved frames, in place. While nothing
+  // in the window needs limiting (most of the time) a frame only passes
+  // through the delay, which this does without the per-frame gain work.
+  void ProcessFrames(float* frames, std::uint32_t count);
 
   // Frames given out at a gain below 1, and the lowest gain, since creation.
   std::uint64_t limited_frames() const { return limited_frames_; }
@@ -34,6 +38,9 @@ class PeakLimiter {
 
  private:
   static constexpr std::uint32_t kRing = kLookAheadFrames + 1;
+  // No frame of the window needs a gain below 1 and the gain is back at 1:
+  // a frame within full scale leaves everything as it is but the delay.
+  bool Idle() const { return since_peak_ == kRing && gain_ == 1.0f; }
   std::array<float, 2 * kRing> frames_{};
   // The gain each frame needs to stay within full scale (1 for most).
   std::array<float, kRing> needed_{};

@@ -71,6 +71,9 @@ bool SoundFile::Open(const fs::path& target, const SoundFormat& format, std::uin
   replace_ = replace;
   frames_ = 0;
   error_.clear();
+  gathered_.clear();
+  // Room for a gathering and the step that completes it.
+  gathered_.reserve(kGatherFrames * 2 * 2);
   struct stat existing {};
   const bool is_special = ::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
                           !S_ISDIR(existing.st_mode);
@@ -115,20 +118,28 @@ bool SoundFile::Open(const fs::path& target, const SoundFormat& format, std::uin
 
 bool SoundFile::Write(const std::int16_t* frames, std::size_t frame_count) {
   if (file_ == nullptr) return false;
+  gathered_.insert(gathered_.end(), frames, frames + frame_count * 2);
+  frames_ += frame_count;
+  return gathered_.size() < kGatherFrames * 2 || WriteGathered();
+}
+
+bool SoundFile::WriteGathered() {
+  const std::size_t frame_count = gathered_.size() / 2;
   if (frame_count == 0) return true;
   errno = 0;
-  const sf_count_t written = sf_writef_short(file_, frames, static_cast<sf_count_t>(frame_count));
+  const sf_count_t written = sf_writef_short(file_, gathered_.data(), static_cast<sf_count_t>(frame_count));
+  gathered_.clear();
   if (written != static_cast<sf_count_t>(frame_count)) {
     const int system_error = errno;
     Fail(system_error != 0 ? std::strerror(system_error) : Reason(sf_strerror(file_)));
     return false;
   }
-  frames_ += frame_count;
   return true;
 }
 
 bool SoundFile::Commit() {
   if (file_ == nullptr) return false;
+  if (!WriteGathered()) return false;
   sf_write_sync(file_);
   errno = 0;
   const int closed = sf_close(file_);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sf_private_tag;
 
@@ -38,7 +39,10 @@ class SoundFile {
   // Opens the temporary file; false with error() on failure.
   bool Open(const std::filesystem::path& target, const SoundFormat& format, std::uint32_t rate_hz, bool replace);
   // Interleaved left, right frames; false (with error()) when the write
-  // failed, after which the file takes nothing more.
+  // failed, after which the file takes nothing more. Frames are gathered
+  // and written a third of a second at a time: renders hand over a
+  // millisecond at a time, and a system call for each cost a quarter of a
+  // render's time.
   bool Write(const std::int16_t* frames, std::size_t frame_count);
   // Completes the file and gives it the target's name; false with error()
   // when anything failed, in which case no file is left under either name.
@@ -53,8 +57,12 @@ class SoundFile {
 
  private:
   void Fail(std::string reason);
+  bool WriteGathered();
+
+  static constexpr std::size_t kGatherFrames = 16384;
 
   sf_private_tag* file_ = nullptr;
+  std::vector<std::int16_t> gathered_;
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   bool replace_ = false;
