@@ -114,6 +114,9 @@ int RenderInVirtualTime(const PlayOptions& options) {
   }
   host::AudioResampler resampler(options.rate_hz);
   std::vector<std::int16_t> converted;
+  // Kept from step to step: a render takes its sound a millisecond at a
+  // time and should not allocate for each.
+  std::vector<platform::AudioChunk> chunks;
 
   platform::Machine& machine = platform::TheMachine();
   StartRowLog();
@@ -143,7 +146,8 @@ int RenderInVirtualTime(const PlayOptions& options) {
     {
       platform::MachineLock lock(machine);
       converted.clear();
-      for (const platform::AudioChunk& chunk : machine.Audio().Take()) resampler.Convert(chunk, converted);
+      machine.Audio().TakeInto(chunks);
+      for (const platform::AudioChunk& chunk : chunks) resampler.Convert(chunk, converted);
     }
     if (options.out_file && !sound.Write(converted.data(), converted.size() / 2)) {
       write_failed = true;
