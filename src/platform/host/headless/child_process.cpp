@@ -32,6 +32,12 @@ std::optional<std::filesystem::path> FindProgram(std::string_view name) {
   }
 }
 
+namespace {
+
+constexpr int kInputBufferBytes = 4 << 20;
+
+}  // namespace
+
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& program,
                                                   const std::vector<std::string>& arguments, bool feed_input,
                                                   std::string& error, int extra_inputs, bool capture_errors) {
@@ -55,6 +61,11 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& p
       return nullptr;
     }
     ::shutdown(pair[0], SHUT_WR);
+    // A picture is megabytes; the default buffer (a few hundred KB) would
+    // hand each over in many small pieces, each a wake-up of both sides.
+    // The system caps the size at its own limit.
+    const int buffer_bytes = kInputBufferBytes;
+    ::setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &buffer_bytes, sizeof buffer_bytes);
     ends.push_back({pair[0], pair[1]});
   }
 
