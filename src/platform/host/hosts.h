@@ -49,7 +49,8 @@ struct RecordOptions {
   bool replace_existing = false;
 };
 
-// Whether SDL can open a window here.
+// Whether SDL can open a window here. When it can, SDL stays connected to
+// the display for RunInWindow, which is expected to follow.
 bool DisplayAvailable();
 
 // Runs program on a foreground thread while this (the main) thread shows the

@@ -251,8 +251,12 @@ bool DisplayAvailable() {
   // Without a real display SDL falls back to drivers that draw into memory;
   // nobody would see that window. Asked for by name, they are taken.
   const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
-  SDL_Quit();
-  return requested || (driver != "offscreen" && driver != "dummy");
+  const bool usable = requested || (driver != "offscreen" && driver != "dummy");
+  // A usable display stays connected for the window that follows (its own
+  // SDL_Init only counts up): connecting twice cost tens of milliseconds
+  // before the first picture.
+  if (!usable) SDL_Quit();
+  return usable;
 }
 
 int RunInWindow(platform::MachineSettings settings, const WindowOptions& options,
