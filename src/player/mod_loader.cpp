@@ -208,7 +208,8 @@ bool LoadPatterns(LoadSession& session) {
           const auto cell = pattern.subspan((row * channels + c) * kModCellBytes).first<kModCellBytes>();
           RowBuffer[c] = ConvertModCell(cell, speed_only);
         }
-        if (!PackRow()) {
+        // Cells past the song's channels stay empty from the fill above.
+        if (!PackRow(static_cast<std::uint16_t>(channels))) {
           session.Fail(kOutOfMemory);
           return false;
         }

@@ -11,10 +11,11 @@ namespace prism::player {
 
 std::array<RowCell, kMaxChannels> RowBuffer{};
 
-bool PackRow() {
-  std::array<std::uint8_t, kMaxPackedRowBytes> row{};
+bool PackRow(std::uint16_t channels) {
+  std::array<std::uint8_t, kMaxPackedRowBytes> row;
   std::uint16_t length = 0;
-  for (std::uint8_t channel = 0; channel < kMaxChannels; ++channel) {
+  const auto count = static_cast<std::uint8_t>(std::min<std::uint16_t>(channels, kMaxChannels));
+  for (std::uint8_t channel = 0; channel < count; ++channel) {
     RowCell& cell = RowBuffer[channel];
     std::uint8_t flags = 0;
     if (cell.note != kNoNote || cell.instrument != kNoInstrument) flags |= kCellNoteFollows;

@@ -48,8 +48,10 @@ extern std::array<RowCell, kMaxChannels> RowBuffer;
 // Appends the RowBuffer as one packed row to the PatternBlock, counts its
 // bytes in PatternBytes, raises PlayedChannelCount and empties the
 // RowBuffer. False when the song's data would pass its limit (load result
-// 3); the RowBuffer is emptied all the same.
-[[nodiscard]] bool PackRow();
+// 3); the RowBuffer is emptied all the same. A loader that fills only the
+// first `channels` cells (and keeps the rest empty) says so, and the rest
+// are not looked at: a 4-channel song's rows then cost an eighth.
+[[nodiscard]] bool PackRow(std::uint16_t channels = kMaxChannels);
 
 // Fills the RowBuffer with a row of the pattern at an order position. A
 // pattern without data, a row past the pattern's last row, or an order
