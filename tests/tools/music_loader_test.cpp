@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 
 #include "music/compose.h"
@@ -57,10 +59,20 @@ TEST_F(ShowModuleInPlayer, LoadsAsAnS3mSongWithSevenChannelsInAlternatingSides) 
   ASSERT_EQ(player::LoadModule("c.s", 0, 0), 0);
   EXPECT_EQ(player::Song.ModuleType, player::kS3mModule);
   EXPECT_EQ(player::Song.StoredChannelCount, 7);
+  // The module's pan table gives each channel an explicit position (20h plus
+  // 0..15): left of centre for the even channels, right for the odd ones,
+  // wider than the player's spread alone would place them (5 and 10).
+  int widest_left = 15, widest_right = 0;
   for (int c = 0; c < 7; ++c) {
-    EXPECT_EQ(player::ChannelSide[static_cast<std::size_t>(c)], c % 2 == 0 ? player::kSideLeft : player::kSideRight)
-        << "channel " << c;
+    const std::uint8_t side = player::ChannelSide[static_cast<std::size_t>(c)];
+    ASSERT_EQ(side & 0xF0, 0x20) << "channel " << c;
+    const int position = side & 0x0F;
+    EXPECT_EQ(position < 8, c % 2 == 0) << "channel " << c << " at " << position;
+    (c % 2 == 0 ? widest_left : widest_right) =
+        c % 2 == 0 ? std::min(widest_left, position) : std::max(widest_right, position);
   }
+  EXPECT_LT(widest_left, 5);
+  EXPECT_GT(widest_right, 10);
   EXPECT_EQ(player::Song.SongLength, 14);
   EXPECT_EQ(player::Song.PatternCount, 7);
   EXPECT_EQ(player::Song.InstrumentCount, 6);

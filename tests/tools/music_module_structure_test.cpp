@@ -52,7 +52,7 @@ TEST_F(ShowModule, HeaderDescribesAStereoScreamTracker3Song) {
   EXPECT_EQ(m.initial_tempo, 125);
   EXPECT_EQ(m.sample_format, 2) << "unsigned sample data";
   EXPECT_NE(m.master_volume & 0x80, 0) << "stereo flag";
-  EXPECT_NE(m.default_pan_marker, 0xFC) << "no pan table: the channel settings pan";
+  EXPECT_EQ(m.default_pan_marker, 0xFC) << "a pan table places the channels";
   EXPECT_EQ(m.flags & 0x10, 0) << "no Amiga limits";
   EXPECT_FALSE(m.title.empty());
 }

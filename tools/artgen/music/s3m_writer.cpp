@@ -31,6 +31,11 @@ constexpr std::size_t kInitialSpeed = 0x31;
 constexpr std::size_t kInitialTempo = 0x32;
 constexpr std::size_t kMasterVolume = 0x33;
 constexpr std::size_t kUltraClickRemoval = 0x34;
+// 0FCh here says a table of default pans follows the pattern pointers: one
+// byte a channel slot, 20h plus a position 0..15 where it sets one.
+constexpr std::size_t kDefaultPan = 0x35;
+constexpr std::uint8_t kPanTableMarker = 0xFC;
+constexpr std::uint8_t kPanGiven = 0x20;
 
 // Scream Tracker 3.20; unsigned sample data.
 constexpr std::uint16_t kTrackerVersionValue = 0x1320;
@@ -126,6 +131,13 @@ std::vector<std::uint8_t> WriteImage(const S3mSong& song, bool keep_signature_cl
   std::size_t instrument_pointers = out.size();
   std::size_t pattern_pointers = instrument_pointers + 2 * instrument_count;
   out.resize(pattern_pointers + 2 * pattern_count, 0);
+  if (!song.pan_positions.empty()) {
+    out[kDefaultPan] = kPanTableMarker;
+    for (std::size_t c = 0; c < kChannelSlots; ++c) {
+      out.push_back(c < song.pan_positions.size() ? static_cast<std::uint8_t>(kPanGiven | (song.pan_positions[c] & 0x0F))
+                                                  : 0);
+    }
+  }
 
   std::vector<std::vector<std::uint8_t>> packed;
   std::vector<std::size_t> sizes;

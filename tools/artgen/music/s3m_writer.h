@@ -78,6 +78,10 @@ struct S3mSong {
   // One setting per file channel (0..7 left, 8..15 right); the rest of the 32
   // slots are written as unused.
   std::vector<std::uint8_t> channel_settings;
+  // Default pan positions (0 left .. 15 right) by file channel, written as
+  // the header's pan table; empty writes none, and the player's stereo
+  // spread places each channel by its side instead.
+  std::vector<std::uint8_t> pan_positions;
   // Pattern numbers; the writer does not add the end marker.
   std::vector<std::uint8_t> orders;
   std::vector<S3mSample> samples;
