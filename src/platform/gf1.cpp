@@ -145,12 +145,17 @@ void Gf1::RenderUntil(Ticks t) {
 }
 
 void Gf1::RenderFrames(std::uint32_t frames) {
-  std::array<float, 2 * kBlockFrames> mix{};
-  std::array<std::int16_t, 2 * kBlockFrames> out{};
+  // Only the frames of this call are cleared: between port accesses a call
+  // is often a few dozen frames, and clearing whole blocks was most of its
+  // cost. The output stage writes every sample of out.
+  std::array<float, 2 * kBlockFrames> mix;
+  std::array<std::int16_t, 2 * kBlockFrames> out;
+  std::fill_n(mix.begin(), 2 * frames, 0.0f);
   // The GF1 services voices only while it runs with its DAC on; the line
   // output switch of 2x0 mutes the card without stopping it.
   if (Running()) {
-    std::array<float, 2 * kBlockFrames> unheard{};
+    std::array<float, 2 * kBlockFrames> unheard;
+    if ((heard_voices_ & ActiveVoiceMask()) != ActiveVoiceMask()) std::fill_n(unheard.begin(), 2 * frames, 0.0f);
     for (int number = 0; number < active_voices_; ++number) {
       float* sum = ((heard_voices_ >> number) & 1) != 0 ? mix.data() : unheard.data();
       MixVoice(voices_[number], dram_.get(), frame_count_, frames, sum);

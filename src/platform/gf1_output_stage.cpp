@@ -29,6 +29,27 @@ inline std::int16_t RoundToSample(float clipped) {
 #endif
 }
 
+// The clip and rounding of count samples. Four at a time: max(lo, x) and
+// min(hi, x) pass a NaN through as std::clamp does, the conversion rounds by
+// the MXCSR mode as lrint, and keeping the low 16 bits of each result gives
+// what the cast of one sample gives (a NaN's 80000000h to 0).
+void ClipToSamples(const float* in, std::int16_t* out, std::uint32_t count) {
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 low = _mm_set1_ps(-32768.0f);
+  const __m128 high = _mm_set1_ps(32767.0f);
+  for (; i + 8 <= count; i += 8) {
+    const __m128i a = _mm_cvtps_epi32(_mm_min_ps(high, _mm_max_ps(low, _mm_loadu_ps(in + i))));
+    const __m128i b = _mm_cvtps_epi32(_mm_min_ps(high, _mm_max_ps(low, _mm_loadu_ps(in + i + 4))));
+    // Sign-extended low halves, so the saturating pack changes nothing.
+    const __m128i a16 = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+    const __m128i b16 = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(a16, b16));
+  }
+#endif
+  for (; i < count; ++i) out[i] = RoundToSample(std::clamp(in[i], -32768.0f, 32767.0f));
+}
+
 }  // namespace
 
 void Gf1OutputStage::Process(const float* mix, std::int16_t* out, std::uint32_t frames, bool line_out) {
@@ -46,10 +67,8 @@ void Gf1OutputStage::Process(const float* mix, std::int16_t* out, std::uint32_t 
       std::fill(samples, samples + 2 * count, std::int16_t{0});
       continue;
     }
-    for (std::uint32_t i = 0; i < 2 * count; ++i) {
-      // One clip for the whole card; with the limiter on nothing reaches it.
-      samples[i] = RoundToSample(std::clamp(block[i], -32768.0f, 32767.0f));
-    }
+    // One clip for the whole card; with the limiter on nothing reaches it.
+    ClipToSamples(block, samples, 2 * count);
   }
 }
 

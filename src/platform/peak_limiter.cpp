@@ -48,6 +48,35 @@ void PeakLimiter::Process(float frame[2]) {
   frame[1] = frames_[2 * oldest + 1] * gain_;
 }
 
+std::uint32_t PeakLimiter::FramesWithinFullScale(const float* frames, std::uint32_t count) {
+  // The whole block first, with no early exit, so that the loop vectorizes:
+  // a block that passes full scale is rare. A NaN compares false, as in
+  // Process.
+  bool over = false;
+  for (std::uint32_t i = 0; i < 2 * count; ++i) over |= std::fabs(frames[i]) > kFullScale;
+  if (!over) return count;
+  std::uint32_t within = 0;
+  while (!(std::fabs(frames[2 * within]) > kFullScale) && !(std::fabs(frames[2 * within + 1]) > kFullScale)) ++within;
+  return within;
+}
+
+void PeakLimiter::DelayBlock(float* frames, std::uint32_t count) {
+  // The pending frames, oldest first, then the block, in one line: the
+  // first count of it go out, the last kLookAheadFrames wait. The pending
+  // frames sit in the ring from two after the newest on.
+  std::array<float, 2 * (kLookAheadFrames + kMaxBlockFrames)> line;
+  const std::uint32_t first = (newest_ + 2) % kRing;
+  const std::uint32_t to_end = std::min(kLookAheadFrames, kRing - first);
+  std::copy_n(frames_.begin() + 2 * first, 2 * to_end, line.begin());
+  std::copy_n(frames_.begin(), 2 * (kLookAheadFrames - to_end), line.begin() + 2 * to_end);
+  std::copy_n(frames, 2 * count, line.begin() + 2 * kLookAheadFrames);
+  std::copy_n(line.begin(), 2 * count, frames);
+  // With the newest in the last slot, the waiting frames fill slots 1 to
+  // kLookAheadFrames in order; slot 0 is the next one written.
+  newest_ = kRing - 1;
+  std::copy_n(line.begin() + 2 * count, 2 * kLookAheadFrames, frames_.begin() + 2);
+}
+
 void PeakLimiter::ProcessFrames(float* frames, std::uint32_t count) {
   std::uint32_t i = 0;
   while (i < count) {
@@ -59,20 +88,11 @@ void PeakLimiter::ProcessFrames(float* frames, std::uint32_t count) {
     // Idle, every needed_ entry is 1 and stays so for frames within full
     // scale; the gain stays exactly 1, so each frame given out is the
     // delayed frame itself, as Process would give it.
-    std::uint32_t newest = newest_;
-    for (; i < count; ++i) {
-      float* frame = frames + 2 * i;
-      if (std::fabs(frame[0]) > kFullScale || std::fabs(frame[1]) > kFullScale) break;
-      newest = newest + 1 == kRing ? 0 : newest + 1;
-      const std::uint32_t oldest = newest + 1 == kRing ? 0 : newest + 1;
-      const float left = frame[0], right = frame[1];
-      frame[0] = frames_[2 * oldest];
-      frame[1] = frames_[2 * oldest + 1];
-      frames_[2 * newest] = left;
-      frames_[2 * newest + 1] = right;
-    }
-    newest_ = newest;
-    if (i < count) {
+    const std::uint32_t block = std::min(kMaxBlockFrames, count - i);
+    const std::uint32_t within = FramesWithinFullScale(frames + 2 * i, block);
+    if (within > 0) DelayBlock(frames + 2 * i, within);
+    i += within;
+    if (within < block) {
       Process(frames + 2 * i);
       ++i;
     }

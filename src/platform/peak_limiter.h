@@ -38,6 +38,14 @@ class PeakLimiter {
 
  private:
   static constexpr std::uint32_t kRing = kLookAheadFrames + 1;
+  // The delay of a whole block at a time, at most this many frames.
+  static constexpr std::uint32_t kMaxBlockFrames = 256;
+  // The frames before the first with a side past full scale (a NaN is
+  // within).
+  static std::uint32_t FramesWithinFullScale(const float* frames, std::uint32_t count);
+  // An idle limiter's delay of count frames whose every side is within full
+  // scale, in place.
+  void DelayBlock(float* frames, std::uint32_t count);
   // No frame of the window needs a gain below 1 and the gain is back at 1:
   // a frame within full scale leaves everything as it is but the delay.
   bool Idle() const { return since_peak_ == kRing && gain_ == 1.0f; }

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -140,6 +143,29 @@ TEST_F(Gf1CardCoupling, AVoiceLeftOutOfTheSumStillRuns) {
   EXPECT_NE(ReadPosition(), 16u << 9) << "the voice left out has moved";
 }
 
+TEST(Gf1Clip, EverySampleIsClippedAndRoundedAsOneSampleAloneWouldBe) {
+  // Odd counts leave a tail after the samples taken four at a time; the
+  // values cover the clip's edges, the rounding of halves and what is not a
+  // number.
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const float kInf = std::numeric_limits<float>::infinity();
+  const std::vector<float> values = {0.5f,     1.5f,     2.5f,     -0.5f,     -1.5f,    -0.0f,     32'766.5f,
+                                     32'767.f, 32'767.4f, 32'767.6f, 40'000.f, -32'768.f, -32'768.6f, -50'000.f,
+                                     kNaN,     -kNaN,    kInf,     -kInf,     123.25f,  -7'777.75f, 1e30f};
+  for (const std::size_t frames : {std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{9}, std::size_t{300}}) {
+    std::vector<float> mix(2 * frames);
+    for (std::size_t i = 0; i < mix.size(); ++i) mix[i] = values[(i * 7) % values.size()];
+    Gf1OutputStage stage;
+    stage.SetFrameRate(kRate);
+    stage.SetCoupling(false);
+    const std::vector<std::int16_t> out = RunStage(stage, mix);
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+      const auto expected = static_cast<std::int16_t>(std::lrint(std::clamp(mix[i], -32768.0f, 32767.0f)));
+      ASSERT_EQ(out[i], expected) << "frames " << frames << ", sample " << i << " of " << mix[i];
+    }
+  }
+}
+
 // --- the peak limiter ---
 
 struct LimiterRun {
@@ -195,6 +221,36 @@ TEST(PeakLimiter, PeaksAboveFullScaleAreTurnedDownNotFlattened) {
   // Half a second after the burst the quiet sine is its own again.
   const std::size_t late = 2'000 + burst + static_cast<std::size_t>(kRate * 0.9);
   EXPECT_NEAR(run.out[2 * late], in[2 * late], 0.5f);
+}
+
+TEST(PeakLimiter, BlocksOfAnySizeGiveTheFramesOfOneFrameAtATime) {
+  // Quiet stretches, bursts past full scale, the recovery, and odd values,
+  // cut into blocks of sizes around the look-ahead and the longest block.
+  std::vector<float> in = Sine(300, 20'000, 3'000);
+  const std::vector<float> loud = Sine(300, 50'000, 700);
+  in.insert(in.end(), loud.begin(), loud.end());
+  const std::vector<float> quiet = Sine(300, 5'000, 9'000);
+  in.insert(in.end(), quiet.begin(), quiet.end());
+  in[2 * 1'000] = std::numeric_limits<float>::quiet_NaN();
+  in[2 * 1'500 + 1] = 40'000.0f;
+  in[2 * 2'999] = -33'000.0f;
+  in.insert(in.end(), loud.begin(), loud.begin() + 200);
+  const LimiterRun reference = Limit(in, 0);
+
+  const std::vector<std::uint32_t> sizes = {1, 31, 32, 33, 256, 7, 300, 64, 1'000, 2};
+  PeakLimiter limiter;
+  limiter.SetFrameRate(kRate);
+  std::vector<float> out = in;
+  std::size_t frame = 0;
+  for (std::size_t n = 0; frame < out.size() / 2; ++n) {
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(sizes[n % sizes.size()], out.size() / 2 - frame));
+    limiter.ProcessFrames(out.data() + 2 * frame, count);
+    frame += count;
+  }
+  out.erase(out.begin(), out.begin() + 2 * PeakLimiter::kLookAheadFrames);
+  ASSERT_EQ(out.size(), reference.out.size());
+  EXPECT_EQ(std::memcmp(out.data(), reference.out.data(), out.size() * sizeof(float)), 0);
+  EXPECT_GT(limiter.limited_frames(), 0u);
 }
 
 }  // namespace
