@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace prism::platform {
 
 PeakLimiter::PeakLimiter() { needed_.fill(1.0f); }
@@ -49,11 +53,20 @@ void PeakLimiter::Process(float frame[2]) {
 }
 
 std::uint32_t PeakLimiter::FramesWithinFullScale(const float* frames, std::uint32_t count) {
-  // The whole block first, with no early exit, so that the loop vectorizes:
-  // a block that passes full scale is rare. A NaN compares false, as in
-  // Process.
+  // The whole block first, four sides at a time with no early exit: a block
+  // that passes full scale is rare. A NaN compares false, as in Process.
   bool over = false;
-  for (std::uint32_t i = 0; i < 2 * count; ++i) over |= std::fabs(frames[i]) > kFullScale;
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 magnitude_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 full_scale = _mm_set1_ps(kFullScale);
+  __m128 any = _mm_setzero_ps();
+  for (; i + 4 <= 2 * count; i += 4) {
+    any = _mm_or_ps(any, _mm_cmpgt_ps(_mm_and_ps(_mm_loadu_ps(frames + i), magnitude_mask), full_scale));
+  }
+  over = _mm_movemask_ps(any) != 0;
+#endif
+  for (; i < 2 * count; ++i) over |= std::fabs(frames[i]) > kFullScale;
   if (!over) return count;
   std::uint32_t within = 0;
   while (!(std::fabs(frames[2 * within]) > kFullScale) && !(std::fabs(frames[2 * within + 1]) > kFullScale)) ++within;

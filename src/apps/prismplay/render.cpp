@@ -26,8 +26,14 @@ namespace prism::prismplay {
 namespace {
 
 // Machine time moves on in steps of one PC-timer interrupt, so a render
-// stops within a millisecond of the moment the song loops.
+// stops within a millisecond of the moment the song loops. Until the last
+// stretch before the end that the measure found, it moves twenty of those
+// at a time: at a thousand times real time a millisecond of music is a
+// microsecond of work, of which the step's own round (rows, the sound's
+// hand-over, the file) was a fifth. The sound does not depend on the step.
 constexpr platform::Ticks kStep = platform::kPitInputHz / 1000;
+constexpr platform::Ticks kLongStep = 20 * kStep;
+constexpr double kShortStepsBeforeEndSeconds = 0.5;
 
 class ProgressBar {
  public:
@@ -114,8 +120,8 @@ int RenderInVirtualTime(const PlayOptions& options) {
   }
   host::AudioResampler resampler(options.rate_hz);
   std::vector<std::int16_t> converted;
-  // Kept from step to step: a render takes its sound a millisecond at a
-  // time and should not allocate for each.
+  // Kept from step to step: a render takes its sound in small steps and
+  // should not allocate for each.
   std::vector<platform::AudioChunk> chunks;
 
   platform::Machine& machine = platform::TheMachine();
@@ -131,7 +137,8 @@ int RenderInVirtualTime(const PlayOptions& options) {
   bool lost_rows = false;
   double seconds = 0;
   while (!ended && !PlaySignals::StopRequested()) {
-    machine.AdvanceTo(machine.Now() + kStep);
+    const bool far_from_end = seconds < expected - kShortStepsBeforeEndSeconds;
+    machine.AdvanceTo(machine.Now() + (far_from_end ? kLongStep : kStep));
     seconds = PlaySeconds();
     rows.clear();
     lost_rows |= !TakeLoggedRows(rows);
