@@ -591,7 +591,14 @@ void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_f
     const float left = sample * pan_left;
     const float right = sample * pan_right;
     if (left == 0.0f && right == 0.0f) return;
-    for (std::uint32_t i = 0; i < frames; ++i) {
+    // Most voices of a song sit stopped like this, holding the last sample
+    // of a one-shot at their volume floor: two frames at a time.
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 both = _mm_setr_ps(left, right, left, right);
+    for (; i + 2 <= frames; i += 2) _mm_storeu_ps(mix + 2 * i, _mm_add_ps(_mm_loadu_ps(mix + 2 * i), both));
+#endif
+    for (; i < frames; ++i) {
       mix[2 * i] += left;
       mix[2 * i + 1] += right;
     }
