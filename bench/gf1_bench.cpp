@@ -101,7 +101,7 @@ void BM_Gf1FullLoad(benchmark::State& state) {
   for (auto _ : state) {
     const std::uint64_t before = gf1.frame_count();
     machine.AdvanceTo(machine.Now() + static_cast<Ticks>(kSecondsPerIteration * kPitInputHz));
-    benchmark::DoNotOptimize(machine.Audio().Take());
+    benchmark::DoNotOptimize(machine.TakeAudio());
     frames += gf1.frame_count() - before;
   }
   state.counters["x_real_time"] =

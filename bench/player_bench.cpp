@@ -101,7 +101,7 @@ void BM_PlayerAndCard(benchmark::State& state) {
   for (auto _ : state) {
     machine.AdvanceTo(machine.Now() + static_cast<platform::Ticks>(kSeconds * platform::kPitInputHz));
     platform::MachineLock lock(machine);
-    benchmark::DoNotOptimize(machine.Audio().Take());
+    benchmark::DoNotOptimize(machine.TakeAudio());
   }
   state.counters["x_real_time"] =
       benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -14,6 +14,11 @@ class ClockedDevice {
   // Brings the device up to machine time now (never earlier than the last
   // call); it acts on every event due by then.
   virtual void RunUntil(Ticks now) = 0;
+  // True for a device that brings itself up to machine time before every
+  // access from outside (ports, DMA). The machine then runs it only at its
+  // own events and at the end of every advance, not at every other
+  // device's: the sound card makes its frames in longer runs.
+  virtual bool CatchesUpOnAccess() const { return false; }
 };
 
 }  // namespace prism::platform

@@ -512,6 +512,8 @@ std::uint32_t NextDmaAddress(std::uint32_t address, bool wide_channel) {
 }  // namespace
 
 void Gf1::DmaReceive(std::uint16_t unit, bool wide) {
+  // The frames before the access are made with the card as it was.
+  CatchUp();
   const bool wide_channel = (dma_control_ & kDmaWideChannel) != 0;
   const bool invert = (dma_control_ & kDmaInvertMsb) != 0;
   const bool data16 = (dma_control_ & kDmaData16Bit) != 0;
@@ -528,6 +530,7 @@ void Gf1::DmaReceive(std::uint16_t unit, bool wide) {
 }
 
 std::uint16_t Gf1::DmaSend(bool wide) {
+  CatchUp();
   const bool wide_channel = (dma_control_ & kDmaWideChannel) != 0;
   const std::uint8_t low = dram_[dma_address_];
   dma_address_ = NextDmaAddress(dma_address_, wide_channel);
@@ -540,6 +543,7 @@ std::uint16_t Gf1::DmaSend(bool wide) {
 }
 
 void Gf1::DmaTerminalCount(int /*channel*/) {
+  CatchUp();
   dma_control_ &= static_cast<std::uint8_t>(~kDmaGo);
   if ((dma_control_ & kDmaTcIrqEnable) != 0) dma_tc_pending_ = true;
   UpdateIrqLine();

@@ -4,9 +4,11 @@
 // (14..32) lasts N / 617,400 s, two timers, an IRQ line chosen by the IRQ
 // latch and DRAM upload through the DMA channel chosen by the DMA latch.
 //
-// The card keeps time with the machine: before every port access, and at
-// every event the machine runs it to, it renders the frames due by then, so a
-// register write takes effect at the exact machine time at which it is made.
+// The card keeps time with the machine: before every port access or DMA
+// unit, at its own events (timers, voice IRQs), when the sound is taken and
+// at the end of every advance, it renders the frames due by then, so a
+// register write takes effect at the exact machine time at which it is made;
+// other devices' events leave it be, so it renders in long runs.
 // Frames go to the machine's audio stream at the card's own rate.
 
 #include <array>
@@ -40,6 +42,7 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
 
   Ticks NextEventTime() const override;
   void RunUntil(Ticks now) override;
+  bool CatchesUpOnAccess() const override { return true; }
 
   void DmaReceive(std::uint16_t unit, bool wide) override;
   std::uint16_t DmaSend(bool wide) override;

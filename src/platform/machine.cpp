@@ -116,7 +116,27 @@ Ticks Machine::NextRefreshAfter(Ticks t) const {
 void Machine::RunDevicesUntil(Ticks t) {
   now_.store(t, std::memory_order_release);
   vga_.SetTime(t);
-  for (ClockedDevice* device : clocked_) device->RunUntil(t);
+  for (ClockedDevice* device : clocked_) {
+    if (!device->CatchesUpOnAccess() || device->NextEventTime() <= t) device->RunUntil(t);
+  }
+}
+
+void Machine::SettleDevices() {
+  for (ClockedDevice* device : clocked_) {
+    if (device->CatchesUpOnAccess()) device->RunUntil(Now());
+  }
+}
+
+std::vector<AudioChunk> Machine::TakeAudio() {
+  std::vector<AudioChunk> taken;
+  TakeAudioInto(taken);
+  return taken;
+}
+
+void Machine::TakeAudioInto(std::vector<AudioChunk>& taken) {
+  MachineLock lock(*this);
+  SettleDevices();
+  audio_.TakeInto(taken);
 }
 
 void Machine::AdvanceTo(Ticks target) {
@@ -132,6 +152,8 @@ void Machine::AdvanceTo(Ticks target) {
       if (next == target) break;
     }
     if (Now() < target) RunDevicesUntil(target);
+    // Whoever advanced the machine may now read what the devices made.
+    SettleDevices();
   }
   wait_cv_.notify_all();
 }

@@ -100,6 +100,11 @@ class Machine {
   Dos& DosServices() { return dos_; }
   ConventionalMemory& Memory() { return memory_; }
   AudioStream& Audio() { return audio_; }
+  // The sound made up to now, taken from the stream (under the machine
+  // lock): the card, which makes its frames only when something looks, is
+  // brought up to now first.
+  std::vector<AudioChunk> TakeAudio();
+  void TakeAudioInto(std::vector<AudioChunk>& taken);
   Dma8237& Dma() { return dma_; }
   // The sound card that ULTRASND names; null when it names no valid port.
   Gf1* Card() { return card_.get(); }
@@ -176,7 +181,10 @@ class Machine {
 
  private:
   class RefreshTimer;
+  // Every device whose time it is; those that catch up on access wait.
   void RunDevicesUntil(Ticks t);
+  // Every device that catches up on access, up to now.
+  void SettleDevices();
   void HoldTextFor(Ticks hold);
 
   MachineSettings settings_;

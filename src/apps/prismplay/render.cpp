@@ -153,7 +153,7 @@ int RenderInVirtualTime(const PlayOptions& options) {
     {
       platform::MachineLock lock(machine);
       converted.clear();
-      machine.Audio().TakeInto(chunks);
+      machine.TakeAudioInto(chunks);
       for (const platform::AudioChunk& chunk : chunks) resampler.Convert(chunk, converted);
     }
     if (options.out_file && !sound.Write(converted.data(), converted.size() / 2)) {

@@ -115,7 +115,7 @@ void RecordingSink::OnRefresh(const ScanFrame& frame) {
   if (targets_.video != nullptr) video_queue_.Push({frames_, last_scan_});
   if (targets_.frames_dir) png_queue_.Push({frames_, last_scan_});
   // Called under the machine lock, so the stream can be taken here.
-  track_.Advance(machine.Audio().Take(), machine.Now());
+  track_.Advance(machine.TakeAudio(), machine.Now());
   // A write that failed ends the program now, not after the rest of the
   // show has been rendered for nothing.
   if (targets_.video != nullptr && targets_.video->failed() && !video_failed_) {
@@ -162,7 +162,7 @@ void RecordingSink::AnswerStopRequest() {
 bool RecordingSink::Finish(platform::Ticks end, std::string& error) {
   {
     platform::MachineLock lock(platform::TheMachine());
-    track_.Advance(platform::TheMachine().Audio().Take(), end);
+    track_.Advance(platform::TheMachine().TakeAudio(), end);
   }
   track_.Finish(end);
   Stop();

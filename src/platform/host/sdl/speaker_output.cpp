@@ -90,7 +90,7 @@ void SpeakerOutput::Fill(std::int16_t* out, std::size_t frame_count) {
     machine_->AdvanceTo(to);
     {
       platform::MachineLock lock(*machine_);
-      machine_->Audio().TakeInto(chunks_);
+      machine_->TakeAudioInto(chunks_);
     }
     converted_.clear();
     for (const platform::AudioChunk& chunk : chunks_) resampler_.Convert(chunk, converted_);

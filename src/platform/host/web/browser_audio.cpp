@@ -178,7 +178,7 @@ const std::int16_t* BrowserAudio::Fill(std::size_t frame_count, bool late, doubl
     std::vector<platform::AudioChunk> chunks;
     {
       platform::MachineLock lock(*machine_);
-      chunks = machine_->Audio().Take();
+      chunks = machine_->TakeAudio();
     }
     converted_.clear();
     for (const platform::AudioChunk& chunk : chunks) resampler_.Convert(chunk, converted_);
