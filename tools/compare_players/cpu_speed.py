@@ -8,8 +8,8 @@ libraries are used for comparison only.
   tools/compare_players/cpu_speed.py PRISMPLAY FILE...   [RUNS=3 in the environment]
 
 prismplay's CPU time is its process's user + system time (loading, the
-player, the card, resampling and the WAV file it writes to a temporary
-folder); the libraries' is this process's time around their render loop into
+song's measure, the player, the card, resampling and the WAV file it writes
+to a temporary folder, written and synced); the libraries' is this process's time around their render loop into
 memory. Per file the median of RUNS runs; at the end the medians of the
 ratios over all files."""
 
@@ -102,6 +102,9 @@ def prismplay_run(prismplay, path, folder):
         return None
     with wave.open(out) as w:
         music = w.getnframes() / w.getframerate()
+    # Removed here, outside the measured process: otherwise the next run's
+    # replacing it would count the old file's deletion as its own work.
+    os.remove(out)
     return music, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
