@@ -145,18 +145,33 @@ void Gf1::RenderUntil(Ticks t) {
 }
 
 void Gf1::RenderFrames(std::uint32_t frames) {
-  std::array<float, 2 * kBlockFrames> mix{};
-  std::array<std::int16_t, 2 * kBlockFrames> out{};
+  std::array<float, kBlockFrames> left;
+  std::array<float, kBlockFrames> right;
+  std::fill_n(left.begin(), frames, 0.0f);
+  std::fill_n(right.begin(), frames, 0.0f);
   // The GF1 services voices only while it runs with its DAC on; the line
   // output switch of 2x0 mutes the card without stopping it.
   if (Running()) {
-    std::array<float, 2 * kBlockFrames> unheard{};
+    // Voices left out of the sum go on running into sums that nobody hears.
+    std::array<float, kBlockFrames> unheard_left;
+    std::array<float, kBlockFrames> unheard_right;
+    if ((~heard_voices_ & ActiveVoiceMask()) != 0) {
+      std::fill_n(unheard_left.begin(), frames, 0.0f);
+      std::fill_n(unheard_right.begin(), frames, 0.0f);
+    }
     for (int number = 0; number < active_voices_; ++number) {
-      float* sum = ((heard_voices_ >> number) & 1) != 0 ? mix.data() : unheard.data();
-      MixVoice(voices_[number], dram_.get(), frame_count_, frames, sum);
+      const bool heard = ((heard_voices_ >> number) & 1) != 0;
+      MixVoice(voices_[number], dram_.get(), frame_count_, frames, heard ? left.data() : unheard_left.data(),
+               heard ? right.data() : unheard_right.data());
       NoteIrqBits(number);
     }
   }
+  std::array<float, 2 * kBlockFrames> mix;
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    mix[2 * i] = left[i];
+    mix[2 * i + 1] = right[i];
+  }
+  std::array<std::int16_t, 2 * kBlockFrames> out;
   // The board's output stage follows the DAC whether or not the voices run.
   output_.SetFrameRate(static_cast<double>(kGf1FrameDividend) / active_voices_);
   output_.Process(mix.data(), out.data(), frames, Running() && (mix_control_ & kMixLineOutOff) == 0);

@@ -86,10 +86,13 @@ TEST_P(Gf1MixerBlocks, OneCallMixesAsFrameByFrame) {
   Gf1Voice single = whole;
   // A start off the ramp's own period, as the card's frame count is.
   constexpr std::uint64_t kFirstFrame = 1000003;
+  // Left sums, then right sums.
   std::vector<float> mixed_whole(2 * kFrames, 0.25f);
   std::vector<float> mixed_single(2 * kFrames, 0.25f);
-  MixVoice(whole, memory.data(), kFirstFrame, kFrames, mixed_whole.data());
-  for (std::uint32_t i = 0; i < kFrames; ++i) MixVoice(single, memory.data(), kFirstFrame + i, 1, &mixed_single[2 * i]);
+  MixVoice(whole, memory.data(), kFirstFrame, kFrames, mixed_whole.data(), mixed_whole.data() + kFrames);
+  for (std::uint32_t i = 0; i < kFrames; ++i) {
+    MixVoice(single, memory.data(), kFirstFrame + i, 1, &mixed_single[i], &mixed_single[kFrames + i]);
+  }
 
   for (std::uint32_t i = 0; i < 2 * kFrames; ++i) {
     ASSERT_EQ(std::bit_cast<std::uint32_t>(mixed_whole[i]), std::bit_cast<std::uint32_t>(mixed_single[i]))

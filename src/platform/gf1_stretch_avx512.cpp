@@ -1,0 +1,225 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/gf1_ports.h"
+#include "platform/gf1_stretch.h"
+#include "platform/gf1_voice.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PRISM_GF1_AVX512 1
+#endif
+
+namespace prism::platform {
+
+#if defined(PRISM_GF1_AVX512)
+
+namespace {
+
+constexpr std::uint32_t kFractionMask = (1u << kAddressFractionBits) - 1;
+
+// The most sample addresses that the eight frames of a group may span, so
+// that all the bytes they read lie within 32 bytes from the lowest (a pair
+// of bytes each for 8-bit data, of words for 16-bit data).
+constexpr std::int64_t kNarrowSpan = 31;
+constexpr std::int64_t kWideSpan = 14;
+
+#define PRISM_AVX512_TARGET __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512vbmi")))
+
+// The operations per frame differ from the scalar form, the bits do not.
+// The scalar form computes sample = low + rise x (fraction / 512), then
+// sample x gain. Here:
+// - 8-bit: the permute puts each sample in the top byte of a word, so
+//   madd(words, [512 - fraction, fraction]) is 2^17 x (512 low + rise x
+//   fraction) / 512: exact, as is the scalar sum (under 2^17 in units of
+//   1/512).
+// - 16-bit: 512 low + float(rise x fraction), in one rounding, is 512 x
+//   the scalar sum: the scalar product is rise x fraction rounded once and
+//   scaled by a power of two, the sum of it and the exact low rounded once.
+// Scaled by a power of two the sample rounds the same in its product with
+// the gain, so the gain takes the power back: 2^-17 or 2^-9 (the gain
+// stays a normal float).
+template <bool kWide, bool kLinear>
+struct Groups {
+  static constexpr int kScaleBits = kWide ? 9 : 17;
+  // Gains as float bits, (V12 << 15) + bias (see VolumeGain), the bias
+  // lowered by the sample's scale: on a line of volumes the bits lie on a
+  // line too. A line never holds volume 0 (the caller leaves silent frames
+  // out); a table may.
+  static constexpr std::int32_t kBias = (111 - kScaleBits) << 23;
+
+  const std::uint8_t* memory;
+  const std::int32_t* table;
+  std::uint32_t offset;
+  // The lowest address of a group is its first frame's going forward, its
+  // last one's going backward.
+  std::uint32_t lowest_position;
+  std::uint32_t group_step;
+  __m256i positions;
+  __m256i step8;
+  __m256i gain_bits;
+  __m256i gain_step;
+  __m256 left_factor;
+  __m256 right_factor;
+
+  PRISM_AVX512_TARGET Groups(const Gf1Stretch& s, std::uint32_t byte_offset)
+      : memory(s.memory), table(s.volumes.table), offset(byte_offset) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto step = static_cast<int>(s.signed_step);
+    positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(s.position)),
+                                 _mm256_mullo_epi32(_mm256_set1_epi32(step), lanes));
+    step8 = _mm256_set1_epi32(static_cast<int>(8 * s.signed_step));
+    const bool backward = static_cast<std::int32_t>(s.signed_step) < 0;
+    lowest_position = s.position + (backward ? 7u * s.signed_step : 0u);
+    group_step = 8u * s.signed_step;
+    gain_bits = _mm256_setzero_si256();
+    gain_step = _mm256_setzero_si256();
+    if constexpr (kLinear) {
+      const auto delta_bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.volumes.delta) << 15);
+      gain_bits = _mm256_add_epi32(_mm256_set1_epi32((s.volumes.first << 15) + kBias),
+                                   _mm256_mullo_epi32(_mm256_set1_epi32(delta_bits), lanes));
+      gain_step = _mm256_set1_epi32(static_cast<int>(8u * static_cast<std::uint32_t>(delta_bits)));
+    }
+    left_factor = _mm256_set1_ps(s.pan_left);
+    right_factor = _mm256_set1_ps(s.pan_right);
+  }
+
+  // The next group's eight frames, scaled, for the left and the right sum;
+  // i is the group's first frame, lanes_kept the frames that count.
+  PRISM_AVX512_TARGET inline __attribute__((always_inline)) void Next(std::uint32_t i, __mmask8 lanes_kept,
+                                                                      __m256& to_left, __m256& to_right) {
+    // The two 32-byte blocks around the lowest byte: the even one's bytes
+    // where address bit 5 is 0, the odd one's where it is 1.
+    const std::uint32_t word = lowest_position >> kAddressFractionBits;
+    const std::uint32_t lowest_byte = kWide ? offset + 2 * word : word;
+    const std::uint8_t* even = memory + ((lowest_byte + 32) & ~63u);
+    const std::uint8_t* odd = memory + ((lowest_byte & ~63u) | 32);
+    lowest_position += group_step;
+    // The permute's index for each byte of a frame's pair, from the address
+    // bits of the position (the permute looks at the low 6 bits only, the
+    // byte's place in the two blocks). 8-bit: the sample and the next in
+    // bytes 1 and 3, zero below each. 16-bit: the four bytes of the word
+    // and the next. (The masked form of the shift: GCC 12's plain one trips
+    // its own uninitialised warning.)
+    __m256i index;
+    __mmask32 keep;
+    if constexpr (kWide) {
+      index = _mm256_maskz_multishift_epi64_epi8(0xFFFFFFFFu, _mm256_set1_epi64x(0x2828282808080808), positions);
+      index = _mm256_add_epi8(_mm256_and_si256(index, _mm256_set1_epi8(static_cast<char>(0xFE))),
+                              _mm256_set1_epi32(0x03020100));
+      keep = 0xFFFFFFFFu;
+    } else {
+      index = _mm256_maskz_multishift_epi64_epi8(0xFFFFFFFFu, _mm256_set1_epi64x(0x2929292909090909), positions);
+      index = _mm256_add_epi8(index, _mm256_set1_epi32(0x01000000));
+      keep = 0xAAAAAAAAu;
+    }
+    const __m256i pairs =
+        _mm256_maskz_permutex2var_epi8(keep, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(even)), index,
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd)));
+    const __m256i fraction = _mm256_and_si256(positions, _mm256_set1_epi32(static_cast<int>(kFractionMask)));
+    const __m256i low_weights = _mm256_set1_epi32(0x00000200);
+    __m256 sample;
+    if constexpr (kWide) {
+      // The rise and 512 x the low word by multiply-adds of the word pair.
+      const __m256i rise = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x0001FFFF));
+      const __m256 low = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, low_weights));
+      sample = _mm256_add_ps(low, _mm256_cvtepi32_ps(_mm256_mullo_epi32(rise, fraction)));
+    } else {
+      // [512 - fraction, fraction] as two words: 65535 x fraction + 512.
+      const __m256i weights =
+          _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(fraction, 16), fraction), low_weights);
+      sample = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, weights));
+    }
+    positions = _mm256_add_epi32(positions, step8);
+    __m256 gain;
+    if constexpr (kLinear) {
+      gain = _mm256_castsi256_ps(gain_bits);
+      gain_bits = _mm256_add_epi32(gain_bits, gain_step);
+    } else {
+      const __m256i volume = _mm256_maskz_loadu_epi32(lanes_kept, table + i);
+      gain = _mm256_castsi256_ps(_mm256_maskz_add_epi32(_mm256_test_epi32_mask(volume, volume),
+                                                         _mm256_slli_epi32(volume, 15), _mm256_set1_epi32(kBias)));
+    }
+    const __m256 scaled = _mm256_mul_ps(sample, gain);
+    to_left = _mm256_mul_ps(scaled, left_factor);
+    to_right = _mm256_mul_ps(scaled, right_factor);
+  }
+};
+
+template <bool kWide, bool kLinear>
+PRISM_AVX512_TARGET void MixGroups(const Gf1Stretch& s, std::uint32_t offset) {
+  Groups<kWide, kLinear> groups(s, offset);
+  float* const left_sum = s.left;
+  float* const right_sum = s.right;
+  const std::uint32_t frames = s.frames;
+  std::uint32_t i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    __m256 to_left, to_right;
+    groups.Next(i, 0xFF, to_left, to_right);
+    _mm256_storeu_ps(left_sum + i, _mm256_add_ps(_mm256_loadu_ps(left_sum + i), to_left));
+    _mm256_storeu_ps(right_sum + i, _mm256_add_ps(_mm256_loadu_ps(right_sum + i), to_right));
+  }
+  if (i < frames) {
+    // The last frames: the group runs whole, only its first lanes count.
+    const auto lanes_kept = static_cast<__mmask8>((1u << (frames - i)) - 1);
+    __m256 to_left, to_right;
+    groups.Next(i, lanes_kept, to_left, to_right);
+    _mm256_mask_storeu_ps(left_sum + i, lanes_kept,
+                          _mm256_add_ps(_mm256_maskz_loadu_ps(lanes_kept, left_sum + i), to_left));
+    _mm256_mask_storeu_ps(right_sum + i, lanes_kept,
+                          _mm256_add_ps(_mm256_maskz_loadu_ps(lanes_kept, right_sum + i), to_right));
+  }
+}
+
+const bool kHaveAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+
+}  // namespace
+
+bool MixStretchWithAvx512(const Gf1Stretch& s, bool wide) {
+  if (!kHaveAvx512) return false;
+  if (s.frames == 0) return true;
+  const auto step = static_cast<std::int64_t>(static_cast<std::int32_t>(s.signed_step));
+  const std::int64_t magnitude = step < 0 ? -step : step;
+  if (((kFractionMask + 7 * magnitude) >> kAddressFractionBits) > (wide ? kWideSpan : kNarrowSpan)) return false;
+  // The last group runs whole, its frames past the stretch only read (and
+  // are dropped): every position up to there has to address memory.
+  const std::uint32_t padded = (s.frames + 7) & ~7u;
+  const std::int64_t first = s.position;
+  const std::int64_t last = first + static_cast<std::int64_t>(padded - 1) * step;
+  if (std::min(first, last) < 0) return false;
+  const std::int64_t low_word = std::min(first, last) >> kAddressFractionBits;
+  const std::int64_t high_word = std::max(first, last) >> kAddressFractionBits;
+  // The highest block loaded ends within 64 bytes of the highest address.
+  constexpr std::int64_t kBlocksBeyond = 64;
+  std::uint32_t offset = 0;
+  if (wide) {
+    // The stretch's own frames stay in one half bank, their partners too,
+    // where the byte address is twice the word address less a constant.
+    const std::uint32_t first_word = s.position >> kAddressFractionBits;
+    const std::uint32_t last_word = (s.position + (s.frames - 1) * s.signed_step) >> kAddressFractionBits;
+    const std::uint32_t low = std::min(first_word, last_word);
+    const std::uint32_t high = std::max(first_word, last_word);
+    if ((low >> 17) != (high >> 17) || (high & 0x1FFFFu) == 0x1FFFFu) return false;
+    const std::int64_t base = std::int64_t{WideSampleByteAddress(first_word)} - 2 * std::int64_t{first_word};
+    if (base + 2 * low_word < 0 || base + 2 * high_word + kBlocksBeyond > kGf1MemoryBytes) return false;
+    offset = static_cast<std::uint32_t>(base);
+  } else if (high_word + kBlocksBeyond > kGf1MemoryBytes) {
+    return false;
+  }
+  const bool linear = s.volumes.table == nullptr;
+  if (wide) {
+    linear ? MixGroups<true, true>(s, offset) : MixGroups<true, false>(s, offset);
+  } else {
+    linear ? MixGroups<false, true>(s, offset) : MixGroups<false, false>(s, offset);
+  }
+  return true;
+}
+
+#else
+
+bool MixStretchWithAvx512(const Gf1Stretch&, bool) { return false; }
+
+#endif
+
+}  // namespace prism::platform
