@@ -13,8 +13,10 @@ namespace prism::platform {
 
 namespace {
 
-// Frames rendered per pass over the voices.
-constexpr std::uint32_t kBlockFrames = 256;
+// Frames rendered per pass over the voices: enough that a voice's set-up
+// is rare next to its frames, few enough that the sums stay in the first
+// level cache. (Events come more often: a run between two is one block.)
+constexpr std::uint32_t kBlockFrames = 2048;
 
 constexpr std::uint16_t Merge(std::uint16_t word, bool high_byte, std::uint8_t value) {
   return high_byte ? static_cast<std::uint16_t>((word & 0x00FF) | (value << 8))
@@ -29,6 +31,15 @@ constexpr std::uint8_t WithIrqRule(std::uint8_t value, std::uint8_t pending_bit)
 
 }  // namespace
 
+struct Gf1::RenderBuffers {
+  std::array<float, kBlockFrames> left;
+  std::array<float, kBlockFrames> right;
+  std::array<float, kBlockFrames> unheard_left;
+  std::array<float, kBlockFrames> unheard_right;
+  std::array<float, 2 * kBlockFrames> mix;
+  std::array<std::int16_t, 2 * kBlockFrames> out;
+};
+
 Gf1::Gf1(Machine& machine, const Gf1Config& config)
     : machine_(machine),
       config_(config),
@@ -36,10 +47,13 @@ Gf1::Gf1(Machine& machine, const Gf1Config& config)
       mix_control_(kMixAfterInit),
       irq_latch_(IrqLatchCode(config.irq)),
       dma_latch_(DmaLatchCode(config.dma_channel)),
-      time_(machine.Now()) {
+      time_(machine.Now()),
+      buffers_(std::make_unique<RenderBuffers>()) {
   std::memset(dram_.get(), 0, kGf1MemoryBytes);
   ResetGf1();
 }
+
+Gf1::~Gf1() = default;
 
 void Gf1::ClaimPorts(PortBus& ports) {
   const std::uint16_t base = config_.base_port;
@@ -145,38 +159,33 @@ void Gf1::RenderUntil(Ticks t) {
 }
 
 void Gf1::RenderFrames(std::uint32_t frames) {
-  std::array<float, kBlockFrames> left;
-  std::array<float, kBlockFrames> right;
-  std::fill_n(left.begin(), frames, 0.0f);
-  std::fill_n(right.begin(), frames, 0.0f);
+  RenderBuffers& b = *buffers_;
+  std::fill_n(b.left.begin(), frames, 0.0f);
+  std::fill_n(b.right.begin(), frames, 0.0f);
   // The GF1 services voices only while it runs with its DAC on; the line
   // output switch of 2x0 mutes the card without stopping it.
   if (Running()) {
     // Voices left out of the sum go on running into sums that nobody hears.
-    std::array<float, kBlockFrames> unheard_left;
-    std::array<float, kBlockFrames> unheard_right;
     if ((~heard_voices_ & ActiveVoiceMask()) != 0) {
-      std::fill_n(unheard_left.begin(), frames, 0.0f);
-      std::fill_n(unheard_right.begin(), frames, 0.0f);
+      std::fill_n(b.unheard_left.begin(), frames, 0.0f);
+      std::fill_n(b.unheard_right.begin(), frames, 0.0f);
     }
     for (int number = 0; number < active_voices_; ++number) {
       const bool heard = ((heard_voices_ >> number) & 1) != 0;
-      MixVoice(voices_[number], dram_.get(), frame_count_, frames, heard ? left.data() : unheard_left.data(),
-               heard ? right.data() : unheard_right.data());
+      MixVoice(voices_[number], dram_.get(), frame_count_, frames, heard ? b.left.data() : b.unheard_left.data(),
+               heard ? b.right.data() : b.unheard_right.data());
       NoteIrqBits(number);
     }
   }
-  std::array<float, 2 * kBlockFrames> mix;
   for (std::uint32_t i = 0; i < frames; ++i) {
-    mix[2 * i] = left[i];
-    mix[2 * i + 1] = right[i];
+    b.mix[2 * i] = b.left[i];
+    b.mix[2 * i + 1] = b.right[i];
   }
-  std::array<std::int16_t, 2 * kBlockFrames> out;
   // The board's output stage follows the DAC whether or not the voices run.
   output_.SetFrameRate(static_cast<double>(kGf1FrameDividend) / active_voices_);
-  output_.Process(mix.data(), out.data(), frames, Running() && (mix_control_ & kMixLineOutOff) == 0);
+  output_.Process(b.mix.data(), b.out.data(), frames, Running() && (mix_control_ & kMixLineOutOff) == 0);
   frame_count_ += frames;
-  machine_.Audio().Append(output_rate_hz(), out.data(), frames);
+  machine_.Audio().Append(output_rate_hz(), b.out.data(), frames);
 }
 
 void Gf1::ExpireTimers() {

@@ -19,10 +19,14 @@ namespace {
 constexpr std::uint32_t kFractionMask = (1u << kAddressFractionBits) - 1;
 
 // The most sample addresses that the eight frames of a group may span, so
-// that all the bytes they read lie within 32 bytes from the lowest (a pair
-// of bytes each for 8-bit data, of words for 16-bit data).
+// that all the bytes they read (a pair of bytes each for 8-bit data, of
+// words for 16-bit data) lie within 32 bytes from the lowest, which the two
+// 32-byte blocks around it hold; or, with an index relative to the lowest
+// address, within the 64 bytes from it.
 constexpr std::int64_t kNarrowSpan = 31;
 constexpr std::int64_t kWideSpan = 14;
+constexpr std::int64_t kFarNarrowSpan = 62;
+constexpr std::int64_t kFarWideSpan = 30;
 
 #define PRISM_AVX512_TARGET __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512vbmi")))
 
@@ -39,7 +43,7 @@ constexpr std::int64_t kWideSpan = 14;
 // Scaled by a power of two the sample rounds the same in its product with
 // the gain, so the gain takes the power back: 2^-17 or 2^-9 (the gain
 // stays a normal float).
-template <bool kWide, bool kLinear>
+template <bool kWide, bool kLinear, bool kFar>
 struct Groups {
   static constexpr int kScaleBits = kWide ? 9 : 17;
   // Gains as float bits, (V12 << 15) + bias (see VolumeGain), the bias
@@ -88,12 +92,22 @@ struct Groups {
   // i is the group's first frame, lanes_kept the frames that count.
   PRISM_AVX512_TARGET inline __attribute__((always_inline)) void Next(std::uint32_t i, __mmask8 lanes_kept,
                                                                       __m256& to_left, __m256& to_right) {
-    // The two 32-byte blocks around the lowest byte: the even one's bytes
-    // where address bit 5 is 0, the odd one's where it is 1.
     const std::uint32_t word = lowest_position >> kAddressFractionBits;
     const std::uint32_t lowest_byte = kWide ? offset + 2 * word : word;
-    const std::uint8_t* even = memory + ((lowest_byte + 32) & ~63u);
-    const std::uint8_t* odd = memory + ((lowest_byte & ~63u) | 32);
+    const std::uint8_t* first;
+    const std::uint8_t* second;
+    __m256i address_bits = positions;
+    if constexpr (kFar) {
+      // The 64 bytes from the lowest, and positions from its address.
+      first = memory + lowest_byte;
+      second = first + 32;
+      address_bits = _mm256_sub_epi32(positions, _mm256_set1_epi32(static_cast<int>(lowest_position & ~kFractionMask)));
+    } else {
+      // The two 32-byte blocks around the lowest byte: the even one's bytes
+      // where address bit 5 is 0, the odd one's where it is 1.
+      first = memory + ((lowest_byte + 32) & ~63u);
+      second = memory + ((lowest_byte & ~63u) | 32);
+    }
     lowest_position += group_step;
     // The permute's index for each byte of a frame's pair, from the address
     // bits of the position (the permute looks at the low 6 bits only, the
@@ -104,18 +118,18 @@ struct Groups {
     __m256i index;
     __mmask32 keep;
     if constexpr (kWide) {
-      index = _mm256_maskz_multishift_epi64_epi8(0xFFFFFFFFu, _mm256_set1_epi64x(0x2828282808080808), positions);
+      index = _mm256_maskz_multishift_epi64_epi8(0xFFFFFFFFu, _mm256_set1_epi64x(0x2828282808080808), address_bits);
       index = _mm256_add_epi8(_mm256_and_si256(index, _mm256_set1_epi8(static_cast<char>(0xFE))),
                               _mm256_set1_epi32(0x03020100));
       keep = 0xFFFFFFFFu;
     } else {
-      index = _mm256_maskz_multishift_epi64_epi8(0xFFFFFFFFu, _mm256_set1_epi64x(0x2929292909090909), positions);
+      index = _mm256_maskz_multishift_epi64_epi8(0xFFFFFFFFu, _mm256_set1_epi64x(0x2929292909090909), address_bits);
       index = _mm256_add_epi8(index, _mm256_set1_epi32(0x01000000));
       keep = 0xAAAAAAAAu;
     }
     const __m256i pairs =
-        _mm256_maskz_permutex2var_epi8(keep, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(even)), index,
-                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(odd)));
+        _mm256_maskz_permutex2var_epi8(keep, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first)), index,
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second)));
     const __m256i fraction = _mm256_and_si256(positions, _mm256_set1_epi32(static_cast<int>(kFractionMask)));
     const __m256i low_weights = _mm256_set1_epi32(0x00000200);
     __m256 sample;
@@ -146,9 +160,9 @@ struct Groups {
   }
 };
 
-template <bool kWide, bool kLinear>
+template <bool kWide, bool kLinear, bool kFar>
 PRISM_AVX512_TARGET void MixGroups(const Gf1Stretch& s, std::uint32_t offset) {
-  Groups<kWide, kLinear> groups(s, offset);
+  Groups<kWide, kLinear, kFar> groups(s, offset);
   float* const left_sum = s.left;
   float* const right_sum = s.right;
   const std::uint32_t frames = s.frames;
@@ -181,7 +195,9 @@ bool MixStretchWithAvx512(const Gf1Stretch& s, bool wide) {
   if (s.frames == 0) return true;
   const auto step = static_cast<std::int64_t>(static_cast<std::int32_t>(s.signed_step));
   const std::int64_t magnitude = step < 0 ? -step : step;
-  if (((kFractionMask + 7 * magnitude) >> kAddressFractionBits) > (wide ? kWideSpan : kNarrowSpan)) return false;
+  const std::int64_t span = (kFractionMask + 7 * magnitude) >> kAddressFractionBits;
+  if (span > (wide ? kFarWideSpan : kFarNarrowSpan)) return false;
+  const bool far = span > (wide ? kWideSpan : kNarrowSpan);
   // The last group runs whole, its frames past the stretch only read (and
   // are dropped): every position up to there has to address memory.
   const std::uint32_t padded = (s.frames + 7) & ~7u;
@@ -208,11 +224,16 @@ bool MixStretchWithAvx512(const Gf1Stretch& s, bool wide) {
     return false;
   }
   const bool linear = s.volumes.table == nullptr;
-  if (wide) {
-    linear ? MixGroups<true, true>(s, offset) : MixGroups<true, false>(s, offset);
-  } else {
-    linear ? MixGroups<false, true>(s, offset) : MixGroups<false, false>(s, offset);
-  }
+  using Kernel = void (*)(const Gf1Stretch&, std::uint32_t);
+  // By data width, then volumes on a line or from a table, then the
+  // index: near, far.
+  static constexpr Kernel kKernels[2][2][2] = {
+      {{MixGroups<false, false, false>, MixGroups<false, false, true>},
+       {MixGroups<false, true, false>, MixGroups<false, true, true>}},
+      {{MixGroups<true, false, false>, MixGroups<true, false, true>},
+       {MixGroups<true, true, false>, MixGroups<true, true, true>}},
+  };
+  kKernels[wide][linear][far](s, offset);
   return true;
 }
 
