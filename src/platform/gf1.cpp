@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gf1_gain.h"
 #include "platform/gf1_mixer.h"
 #include "platform/gf1_ports.h"
@@ -177,7 +181,16 @@ void Gf1::RenderFrames(std::uint32_t frames) {
       NoteIrqBits(number);
     }
   }
-  for (std::uint32_t i = 0; i < frames; ++i) {
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= frames; i += 4) {
+    const __m128 left = _mm_loadu_ps(b.left.data() + i);
+    const __m128 right = _mm_loadu_ps(b.right.data() + i);
+    _mm_storeu_ps(b.mix.data() + 2 * i, _mm_unpacklo_ps(left, right));
+    _mm_storeu_ps(b.mix.data() + 2 * i + 4, _mm_unpackhi_ps(left, right));
+  }
+#endif
+  for (; i < frames; ++i) {
     b.mix[2 * i] = b.left[i];
     b.mix[2 * i + 1] = b.right[i];
   }
