@@ -331,8 +331,8 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 
 // A stretch of frames with no boundary before its last: the address moves
 // by the same step each frame, so the frames go through the vector unit,
-// sixteen bytes of sample memory permuted at a time with AVX-512, else
-// four or eight frames with their loads scalar.
+// sixteen frames at a time from 128 bytes of sample memory with AVX-512,
+// else four or eight frames with their loads scalar.
 template <bool kWide>
 void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames,
                 VolumeRun volumes, float pan_left, float pan_right, float* left_sum, float* right_sum) {

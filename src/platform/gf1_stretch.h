@@ -39,8 +39,8 @@ struct Gf1Stretch {
   float* right;
 };
 
-// Mixes the stretch eight frames at a time with AVX-512 (byte permutes
-// from 64 bytes of sample memory) where the CPU has it and the stretch's
+// Mixes the stretch sixteen frames at a time with AVX-512 (byte permutes
+// from 128 bytes of sample memory) where the CPU has it and the stretch's
 // samples allow it, and says whether it did; nothing is mixed otherwise.
 bool MixStretchWithAvx512(const Gf1Stretch& stretch, bool wide);
 

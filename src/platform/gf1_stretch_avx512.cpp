@@ -14,19 +14,29 @@ namespace prism::platform {
 
 #if defined(PRISM_GF1_AVX512)
 
+// GCC 12's AVX-512 intrinsics fill the lanes they leave undefined from a
+// variable of their own, which its uninitialised-use warning then flags.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace {
 
 constexpr std::uint32_t kFractionMask = (1u << kAddressFractionBits) - 1;
 
-// The most sample addresses that the eight frames of a group may span, so
-// that all the bytes they read (a pair of bytes each for 8-bit data, of
-// words for 16-bit data) lie within 32 bytes from the lowest, which the two
-// 32-byte blocks around it hold; or, with an index relative to the lowest
-// address, within the 64 bytes from it.
-constexpr std::int64_t kNarrowSpan = 31;
-constexpr std::int64_t kWideSpan = 14;
-constexpr std::int64_t kFarNarrowSpan = 62;
-constexpr std::int64_t kFarWideSpan = 30;
+// Frames mixed at a time: one to a 32-bit lane of a 512-bit register.
+constexpr std::uint32_t kLanes = 16;
+
+// The most sample addresses that the sixteen frames of a group may span,
+// so that all the bytes they read (a pair of bytes each for 8-bit data, of
+// words for 16-bit data) lie within 64 bytes from the lowest, which the two
+// 64-byte blocks around it hold; or, with an index relative to the lowest
+// address, within the 128 bytes from it.
+constexpr std::int64_t kNarrowSpan = 63;
+constexpr std::int64_t kWideSpan = 30;
+constexpr std::int64_t kFarNarrowSpan = 126;
+constexpr std::int64_t kFarWideSpan = 62;
 
 #define PRISM_AVX512_TARGET __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512vbmi")))
 
@@ -59,104 +69,102 @@ struct Groups {
   // last one's going backward.
   std::uint32_t lowest_position;
   std::uint32_t group_step;
-  __m256i positions;
-  __m256i step8;
-  __m256i gain_bits;
-  __m256i gain_step;
-  __m256 left_factor;
-  __m256 right_factor;
+  __m512i positions;
+  __m512i step_of_group;
+  __m512i gain_bits;
+  __m512i gain_step;
+  __m512 left_factor;
+  __m512 right_factor;
 
   PRISM_AVX512_TARGET Groups(const Gf1Stretch& s, std::uint32_t byte_offset)
       : memory(s.memory), table(s.volumes.table), offset(byte_offset) {
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const auto step = static_cast<int>(s.signed_step);
-    positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(s.position)),
-                                 _mm256_mullo_epi32(_mm256_set1_epi32(step), lanes));
-    step8 = _mm256_set1_epi32(static_cast<int>(8 * s.signed_step));
+    positions = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(s.position)),
+                                 _mm512_mullo_epi32(_mm512_set1_epi32(step), lanes));
+    step_of_group = _mm512_set1_epi32(static_cast<int>(kLanes * s.signed_step));
     const bool backward = static_cast<std::int32_t>(s.signed_step) < 0;
-    lowest_position = s.position + (backward ? 7u * s.signed_step : 0u);
-    group_step = 8u * s.signed_step;
-    gain_bits = _mm256_setzero_si256();
-    gain_step = _mm256_setzero_si256();
+    lowest_position = s.position + (backward ? (kLanes - 1) * s.signed_step : 0u);
+    group_step = kLanes * s.signed_step;
+    gain_bits = _mm512_setzero_si512();
+    gain_step = _mm512_setzero_si512();
     if constexpr (kLinear) {
       const auto delta_bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.volumes.delta) << 15);
-      gain_bits = _mm256_add_epi32(_mm256_set1_epi32((s.volumes.first << 15) + kBias),
-                                   _mm256_mullo_epi32(_mm256_set1_epi32(delta_bits), lanes));
-      gain_step = _mm256_set1_epi32(static_cast<int>(8u * static_cast<std::uint32_t>(delta_bits)));
+      gain_bits = _mm512_add_epi32(_mm512_set1_epi32((s.volumes.first << 15) + kBias),
+                                   _mm512_mullo_epi32(_mm512_set1_epi32(delta_bits), lanes));
+      gain_step = _mm512_set1_epi32(static_cast<int>(kLanes * static_cast<std::uint32_t>(delta_bits)));
     }
-    left_factor = _mm256_set1_ps(s.pan_left);
-    right_factor = _mm256_set1_ps(s.pan_right);
+    left_factor = _mm512_set1_ps(s.pan_left);
+    right_factor = _mm512_set1_ps(s.pan_right);
   }
 
-  // The next group's eight frames, scaled, for the left and the right sum;
-  // i is the group's first frame, lanes_kept the frames that count.
-  PRISM_AVX512_TARGET inline __attribute__((always_inline)) void Next(std::uint32_t i, __mmask8 lanes_kept,
-                                                                      __m256& to_left, __m256& to_right) {
+  // The next group's frames, scaled, for the left and the right sum; i is
+  // the group's first frame, lanes_kept the frames that count.
+  PRISM_AVX512_TARGET inline __attribute__((always_inline)) void Next(std::uint32_t i, __mmask16 lanes_kept,
+                                                                      __m512& to_left, __m512& to_right) {
     const std::uint32_t word = lowest_position >> kAddressFractionBits;
     const std::uint32_t lowest_byte = kWide ? offset + 2 * word : word;
     const std::uint8_t* first;
     const std::uint8_t* second;
-    __m256i address_bits = positions;
+    __m512i address_bits = positions;
     if constexpr (kFar) {
-      // The 64 bytes from the lowest, and positions from its address.
+      // The 128 bytes from the lowest, and positions from its address.
       first = memory + lowest_byte;
-      second = first + 32;
-      address_bits = _mm256_sub_epi32(positions, _mm256_set1_epi32(static_cast<int>(lowest_position & ~kFractionMask)));
+      second = first + 64;
+      address_bits = _mm512_sub_epi32(positions, _mm512_set1_epi32(static_cast<int>(lowest_position & ~kFractionMask)));
     } else {
-      // The two 32-byte blocks around the lowest byte: the even one's bytes
-      // where address bit 5 is 0, the odd one's where it is 1.
-      first = memory + ((lowest_byte + 32) & ~63u);
-      second = memory + ((lowest_byte & ~63u) | 32);
+      // The two 64-byte blocks around the lowest byte: the even one's bytes
+      // where address bit 6 is 0, the odd one's where it is 1.
+      first = memory + ((lowest_byte + 64) & ~127u);
+      second = memory + ((lowest_byte & ~127u) | 64);
     }
     lowest_position += group_step;
     // The permute's index for each byte of a frame's pair, from the address
-    // bits of the position (the permute looks at the low 6 bits only, the
+    // bits of the position (the permute looks at the low 7 bits only, the
     // byte's place in the two blocks). 8-bit: the sample and the next in
     // bytes 1 and 3, zero below each. 16-bit: the four bytes of the word
-    // and the next. (The masked form of the shift: GCC 12's plain one trips
-    // its own uninitialised warning.)
-    __m256i index;
-    __mmask32 keep;
+    // and the next.
+    __m512i index;
+    __mmask64 keep;
     if constexpr (kWide) {
-      index = _mm256_maskz_multishift_epi64_epi8(0xFFFFFFFFu, _mm256_set1_epi64x(0x2828282808080808), address_bits);
-      index = _mm256_add_epi8(_mm256_and_si256(index, _mm256_set1_epi8(static_cast<char>(0xFE))),
-                              _mm256_set1_epi32(0x03020100));
-      keep = 0xFFFFFFFFu;
+      index = _mm512_multishift_epi64_epi8(_mm512_set1_epi64(0x2828282808080808), address_bits);
+      index = _mm512_add_epi8(_mm512_and_si512(index, _mm512_set1_epi8(static_cast<char>(0xFE))),
+                              _mm512_set1_epi32(0x03020100));
+      keep = ~0ull;
     } else {
-      index = _mm256_maskz_multishift_epi64_epi8(0xFFFFFFFFu, _mm256_set1_epi64x(0x2929292909090909), address_bits);
-      index = _mm256_add_epi8(index, _mm256_set1_epi32(0x01000000));
-      keep = 0xAAAAAAAAu;
+      index = _mm512_multishift_epi64_epi8(_mm512_set1_epi64(0x2929292909090909), address_bits);
+      index = _mm512_add_epi8(index, _mm512_set1_epi32(0x01000000));
+      keep = 0xAAAAAAAAAAAAAAAAull;
     }
-    const __m256i pairs =
-        _mm256_maskz_permutex2var_epi8(keep, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first)), index,
-                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second)));
-    const __m256i fraction = _mm256_and_si256(positions, _mm256_set1_epi32(static_cast<int>(kFractionMask)));
-    const __m256i low_weights = _mm256_set1_epi32(0x00000200);
-    __m256 sample;
+    const __m512i pairs =
+        _mm512_maskz_permutex2var_epi8(keep, _mm512_loadu_si512(first), index, _mm512_loadu_si512(second));
+    const __m512i fraction = _mm512_and_si512(positions, _mm512_set1_epi32(static_cast<int>(kFractionMask)));
+    const __m512i low_weights = _mm512_set1_epi32(0x00000200);
+    __m512 sample;
     if constexpr (kWide) {
       // The rise and 512 x the low word by multiply-adds of the word pair.
-      const __m256i rise = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x0001FFFF));
-      const __m256 low = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, low_weights));
-      sample = _mm256_add_ps(low, _mm256_cvtepi32_ps(_mm256_mullo_epi32(rise, fraction)));
+      const __m512i rise = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x0001FFFF));
+      const __m512 low = _mm512_cvtepi32_ps(_mm512_madd_epi16(pairs, low_weights));
+      sample = _mm512_add_ps(low, _mm512_cvtepi32_ps(_mm512_mullo_epi32(rise, fraction)));
     } else {
       // [512 - fraction, fraction] as two words: 65535 x fraction + 512.
-      const __m256i weights =
-          _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(fraction, 16), fraction), low_weights);
-      sample = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, weights));
+      const __m512i weights =
+          _mm512_add_epi32(_mm512_sub_epi32(_mm512_slli_epi32(fraction, 16), fraction), low_weights);
+      sample = _mm512_cvtepi32_ps(_mm512_madd_epi16(pairs, weights));
     }
-    positions = _mm256_add_epi32(positions, step8);
-    __m256 gain;
+    positions = _mm512_add_epi32(positions, step_of_group);
+    __m512 gain;
     if constexpr (kLinear) {
-      gain = _mm256_castsi256_ps(gain_bits);
-      gain_bits = _mm256_add_epi32(gain_bits, gain_step);
+      gain = _mm512_castsi512_ps(gain_bits);
+      gain_bits = _mm512_add_epi32(gain_bits, gain_step);
     } else {
-      const __m256i volume = _mm256_maskz_loadu_epi32(lanes_kept, table + i);
-      gain = _mm256_castsi256_ps(_mm256_maskz_add_epi32(_mm256_test_epi32_mask(volume, volume),
-                                                         _mm256_slli_epi32(volume, 15), _mm256_set1_epi32(kBias)));
+      const __m512i volume = _mm512_maskz_loadu_epi32(lanes_kept, table + i);
+      gain = _mm512_castsi512_ps(_mm512_maskz_add_epi32(_mm512_test_epi32_mask(volume, volume),
+                                                         _mm512_slli_epi32(volume, 15), _mm512_set1_epi32(kBias)));
     }
-    const __m256 scaled = _mm256_mul_ps(sample, gain);
-    to_left = _mm256_mul_ps(scaled, left_factor);
-    to_right = _mm256_mul_ps(scaled, right_factor);
+    const __m512 scaled = _mm512_mul_ps(sample, gain);
+    to_left = _mm512_mul_ps(scaled, left_factor);
+    to_right = _mm512_mul_ps(scaled, right_factor);
   }
 };
 
@@ -167,21 +175,21 @@ PRISM_AVX512_TARGET void MixGroups(const Gf1Stretch& s, std::uint32_t offset) {
   float* const right_sum = s.right;
   const std::uint32_t frames = s.frames;
   std::uint32_t i = 0;
-  for (; i + 8 <= frames; i += 8) {
-    __m256 to_left, to_right;
-    groups.Next(i, 0xFF, to_left, to_right);
-    _mm256_storeu_ps(left_sum + i, _mm256_add_ps(_mm256_loadu_ps(left_sum + i), to_left));
-    _mm256_storeu_ps(right_sum + i, _mm256_add_ps(_mm256_loadu_ps(right_sum + i), to_right));
+  for (; i + kLanes <= frames; i += kLanes) {
+    __m512 to_left, to_right;
+    groups.Next(i, 0xFFFF, to_left, to_right);
+    _mm512_storeu_ps(left_sum + i, _mm512_add_ps(_mm512_loadu_ps(left_sum + i), to_left));
+    _mm512_storeu_ps(right_sum + i, _mm512_add_ps(_mm512_loadu_ps(right_sum + i), to_right));
   }
   if (i < frames) {
     // The last frames: the group runs whole, only its first lanes count.
-    const auto lanes_kept = static_cast<__mmask8>((1u << (frames - i)) - 1);
-    __m256 to_left, to_right;
+    const auto lanes_kept = static_cast<__mmask16>((1u << (frames - i)) - 1);
+    __m512 to_left, to_right;
     groups.Next(i, lanes_kept, to_left, to_right);
-    _mm256_mask_storeu_ps(left_sum + i, lanes_kept,
-                          _mm256_add_ps(_mm256_maskz_loadu_ps(lanes_kept, left_sum + i), to_left));
-    _mm256_mask_storeu_ps(right_sum + i, lanes_kept,
-                          _mm256_add_ps(_mm256_maskz_loadu_ps(lanes_kept, right_sum + i), to_right));
+    _mm512_mask_storeu_ps(left_sum + i, lanes_kept,
+                          _mm512_add_ps(_mm512_maskz_loadu_ps(lanes_kept, left_sum + i), to_left));
+    _mm512_mask_storeu_ps(right_sum + i, lanes_kept,
+                          _mm512_add_ps(_mm512_maskz_loadu_ps(lanes_kept, right_sum + i), to_right));
   }
 }
 
@@ -195,19 +203,19 @@ bool MixStretchWithAvx512(const Gf1Stretch& s, bool wide) {
   if (s.frames == 0) return true;
   const auto step = static_cast<std::int64_t>(static_cast<std::int32_t>(s.signed_step));
   const std::int64_t magnitude = step < 0 ? -step : step;
-  const std::int64_t span = (kFractionMask + 7 * magnitude) >> kAddressFractionBits;
+  const std::int64_t span = (kFractionMask + (kLanes - 1) * magnitude) >> kAddressFractionBits;
   if (span > (wide ? kFarWideSpan : kFarNarrowSpan)) return false;
   const bool far = span > (wide ? kWideSpan : kNarrowSpan);
   // The last group runs whole, its frames past the stretch only read (and
   // are dropped): every position up to there has to address memory.
-  const std::uint32_t padded = (s.frames + 7) & ~7u;
+  const std::uint32_t padded = (s.frames + kLanes - 1) & ~(kLanes - 1);
   const std::int64_t first = s.position;
   const std::int64_t last = first + static_cast<std::int64_t>(padded - 1) * step;
   if (std::min(first, last) < 0) return false;
   const std::int64_t low_word = std::min(first, last) >> kAddressFractionBits;
   const std::int64_t high_word = std::max(first, last) >> kAddressFractionBits;
-  // The highest block loaded ends within 64 bytes of the highest address.
-  constexpr std::int64_t kBlocksBeyond = 64;
+  // The highest block loaded ends within 128 bytes of the highest address.
+  constexpr std::int64_t kBlocksBeyond = 128;
   std::uint32_t offset = 0;
   if (wide) {
     // The stretch's own frames stay in one half bank, their partners too,
@@ -236,6 +244,10 @@ bool MixStretchWithAvx512(const Gf1Stretch& s, bool wide) {
   kKernels[wide][linear][far](s, offset);
   return true;
 }
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #else
 
