@@ -220,7 +220,7 @@ __attribute__((target("avx2"))) inline __m256i LoadPairs(const std::uint8_t* mem
 template <bool kWide, bool kLinear, bool kShuffle>
 __attribute__((target("avx2"))) std::uint32_t MixStretchAvx2(const std::uint8_t* memory, std::uint32_t position,
                                                              std::uint32_t signed_step, std::uint32_t frames,
-                                                             std::uint32_t offset, VolumeRun volumes,
+                                                             std::uint32_t offset, const VolumeRun& volumes,
                                                              float pan_left, float pan_right, float* left_sum,
                                                              float* right_sum) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -335,8 +335,46 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 // else four or eight frames with their loads scalar.
 template <bool kWide>
 void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames,
-                VolumeRun volumes, float pan_left, float pan_right, float* left_sum, float* right_sum) {
+                const VolumeRun& run, float pan_left, float pan_right, float* left_sum, float* right_sum) {
   if (frames == 0) return;
+  // (The run is taken by reference and its fields one by one: a copy whole,
+  // just after the fields were stored one by one, waits for the stores.)
+  VolumeRun volumes{run.table, run.first, run.delta};
+  if (run.lines != nullptr) {
+    // The lines the stretch meets, from the one its first frame is on,
+    // their starts counted from that frame.
+    const std::int32_t from = run.shift;
+    const std::int32_t to = from + static_cast<std::int32_t>(frames);
+    std::uint32_t first_line = 0;
+    while (first_line + 1 < run.line_count && run.lines[first_line + 1].start <= from) ++first_line;
+    std::uint32_t last_line = first_line;
+    while (last_line + 1 < run.line_count && run.lines[last_line + 1].start < to) ++last_line;
+    if (first_line == last_line) {
+      volumes = VolumeRun{nullptr, run.At(0), run.lines[first_line].delta};
+    } else {
+      std::array<VolumeLine, kMostVolumeLines> met;
+      const std::uint32_t count = last_line - first_line + 1;
+      for (std::uint32_t j = 0; j < count; ++j) {
+        const VolumeLine& line = run.lines[first_line + j];
+        met[j] = {line.start - from, line.first, line.delta};
+      }
+      if (MixStretchWithAvx512({memory, position, signed_step, frames, nullptr, 0, 0, met.data(), count,
+                                pan_left, pan_right, left_sum, right_sum},
+                               kWide)) {
+        return;
+      }
+      // Otherwise line by line.
+      for (std::uint32_t j = 0; j < count; ++j) {
+        const std::int32_t begin = std::max(met[j].start, 0);
+        const std::int32_t end = j + 1 < count ? met[j + 1].start : static_cast<std::int32_t>(frames);
+        const auto skipped = static_cast<std::uint32_t>(begin);
+        MixStretch<kWide>(memory, position + skipped * signed_step, signed_step, static_cast<std::uint32_t>(end - begin),
+                          VolumeRun{nullptr, met[j].first + (begin - met[j].start) * met[j].delta, met[j].delta},
+                          pan_left, pan_right, left_sum + skipped, right_sum + skipped);
+      }
+      return;
+    }
+  }
   if (volumes.table == nullptr && volumes.first == 0) {
     // A frame at volume 0 adds a zero (of either sign) to each sum, which
     // leaves it as it is: a sum starts at +0 and never becomes -0. On a line
@@ -348,8 +386,10 @@ void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_
     ++left_sum;
     ++right_sum;
   }
-  if (MixStretchWithAvx512({memory, position, signed_step, frames, volumes, pan_left, pan_right, left_sum, right_sum},
-                           kWide)) {
+  if (MixStretchWithAvx512(
+          {memory, position, signed_step, frames, volumes.table, volumes.first, volumes.delta, nullptr, 0, pan_left,
+           pan_right, left_sum, right_sum},
+          kWide)) {
     return;
   }
   std::uint32_t i = 0;
@@ -440,7 +480,7 @@ void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_
 // boundary run as a stretch with nothing to test, then the boundary takes
 // its turn.
 template <bool kWide>
-void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t frames, VolumeRun volumes,
+void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t frames, const VolumeRun& volumes,
                  float pan_left, float pan_right, float* left_sum, float* right_sum) {
   std::uint32_t position = voice.position_fx9;
   std::uint8_t control = voice.control;
@@ -628,16 +668,39 @@ void MixFrames(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_
   constexpr std::uint32_t kShortestLine = 32;
   constexpr std::uint32_t kTablePiece = 64;
   std::array<std::int32_t, kTablePiece> table;
+  std::array<VolumeLine, kMostVolumeLines> lines;
   for (std::uint32_t done = 0; done < frames;) {
     const std::uint32_t left = frames - done;
-    Gf1Voice before = voice;
+    // The ramp's lines as they come, up to a short one, so that the address
+    // side walks them in one go.
+    std::uint32_t line_count = 0;
+    std::uint32_t piece = 0;
+    while (piece < left && line_count < kMostVolumeLines) {
+      const std::uint16_t volume_before = voice.volume;
+      const std::uint8_t ramp_control_before = voice.ramp_control;
+      VolumeRun line;
+      const std::uint32_t length = LinearRamp(voice, first_frame + done + piece, left - piece, line);
+      const bool is_short = length < kShortestLine && length < left - piece;
+      // A line from silence goes alone: its first frame stays out of the
+      // sums (see MixStretch).
+      if (is_short || (line_count > 0 && line.first == 0)) {
+        voice.volume = volume_before;
+        voice.ramp_control = ramp_control_before;
+        break;
+      }
+      lines[line_count++] = {static_cast<std::int32_t>(piece), line.first, line.delta};
+      piece += length;
+      if (line.first == 0) break;
+    }
     VolumeRun volumes;
-    std::uint32_t piece = LinearRamp(voice, first_frame + done, left, volumes);
-    if (piece < kShortestLine && piece < left) {
-      voice = before;
+    if (line_count == 0) {
       piece = std::min(left, kTablePiece);
       WalkRamp(voice, first_frame + done, piece, table.data());
       volumes = {table.data(), 0, 0};
+    } else if (line_count == 1) {
+      volumes = {nullptr, lines[0].first, lines[0].delta};
+    } else {
+      volumes = {nullptr, 0, 0, lines.data(), line_count, 0};
     }
     WalkAddress<kWide>(voice, memory, piece, volumes, pan_left, pan_right, left_sum + done, right_sum + done);
     done += piece;

@@ -8,18 +8,44 @@
 
 namespace prism::platform {
 
-// The volume of each frame of a stretch: from the ramp's table, or, where
+// A ramp's volumes between two of its events: from frame start on,
+// first + (frame - start) x delta. start may lie before the frames in hand.
+struct VolumeLine {
+  std::int32_t start;
+  std::int32_t first;
+  std::int32_t delta;
+};
+
+// The most lines that one walk over a voice's frames takes.
+inline constexpr std::uint32_t kMostVolumeLines = 8;
+
+// The volume of each frame of a stretch: from the ramp's table; or, where
 // the ramp moves by the same increment every frame (or not at all), first +
-// frame x delta without a table.
+// frame x delta without a table; or from several such lines, each from its
+// start frame up to the next one's, frame 0 of the run being frame shift of
+// the lines.
 struct VolumeRun {
   const std::int32_t* table;
   std::int32_t first;
   std::int32_t delta;
+  const VolumeLine* lines = nullptr;
+  std::uint32_t line_count = 0;
+  std::int32_t shift = 0;
+
   std::int32_t At(std::uint32_t i) const {
-    return table != nullptr ? table[i] : first + static_cast<std::int32_t>(i) * delta;
+    if (table != nullptr) return table[i];
+    if (lines != nullptr) {
+      const std::int32_t frame = static_cast<std::int32_t>(i) + shift;
+      std::uint32_t line = 0;
+      while (line + 1 < line_count && lines[line + 1].start <= frame) ++line;
+      return lines[line].first + (frame - lines[line].start) * lines[line].delta;
+    }
+    return first + static_cast<std::int32_t>(i) * delta;
   }
   VolumeRun From(std::uint32_t i) const {
-    return table != nullptr ? VolumeRun{table + i, 0, 0} : VolumeRun{nullptr, At(i), delta};
+    if (table != nullptr) return VolumeRun{table + i, 0, 0};
+    if (lines != nullptr) return VolumeRun{nullptr, 0, 0, lines, line_count, shift + static_cast<std::int32_t>(i)};
+    return VolumeRun{nullptr, At(i), delta};
   }
 };
 
@@ -30,7 +56,16 @@ struct Gf1Stretch {
   std::uint32_t position;
   std::uint32_t signed_step;
   std::uint32_t frames;
-  VolumeRun volumes;
+  // Each frame's volume from a table, or on the line first + frame x
+  // delta, or (line_count > 1) from the lines, their starts counted from
+  // the stretch's first frame: the first line's at or before it, the
+  // others' inside the stretch and at least 32 frames apart. Only a lone
+  // line may start at volume 0.
+  const std::int32_t* table;
+  std::int32_t first;
+  std::int32_t delta;
+  const VolumeLine* lines;
+  std::uint32_t line_count;
   // With 8-bit data the pan factors carry the scale to the 16-bit range.
   float pan_left;
   float pan_right;

@@ -73,11 +73,15 @@ struct Groups {
   __m512i step_of_group;
   __m512i gain_bits;
   __m512i gain_step;
+  // A group across the start of a line: the lanes from cross_lanes on take
+  // the new line's gains, the others the old line's.
+  __m512i old_gain_bits;
+  __mmask16 cross_lanes = 0;
   __m512 left_factor;
   __m512 right_factor;
 
   PRISM_AVX512_TARGET Groups(const Gf1Stretch& s, std::uint32_t byte_offset)
-      : memory(s.memory), table(s.volumes.table), offset(byte_offset) {
+      : memory(s.memory), table(s.table), offset(byte_offset) {
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const auto step = static_cast<int>(s.signed_step);
     positions = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(s.position)),
@@ -88,18 +92,39 @@ struct Groups {
     group_step = kLanes * s.signed_step;
     gain_bits = _mm512_setzero_si512();
     gain_step = _mm512_setzero_si512();
+    old_gain_bits = _mm512_setzero_si512();
     if constexpr (kLinear) {
-      const auto delta_bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.volumes.delta) << 15);
-      gain_bits = _mm512_add_epi32(_mm512_set1_epi32((s.volumes.first << 15) + kBias),
-                                   _mm512_mullo_epi32(_mm512_set1_epi32(delta_bits), lanes));
-      gain_step = _mm512_set1_epi32(static_cast<int>(kLanes * static_cast<std::uint32_t>(delta_bits)));
+      if (s.line_count > 1) {
+        StartLine(0, s.lines[0]);
+      } else {
+        StartLine(s.first, s.delta);
+      }
     }
     left_factor = _mm512_set1_ps(s.pan_left);
     right_factor = _mm512_set1_ps(s.pan_right);
   }
 
+  // The next group's gains on the line from volume at its first frame.
+  PRISM_AVX512_TARGET inline __attribute__((always_inline)) void StartLine(std::int32_t volume, std::int32_t delta) {
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const auto delta_bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(delta) << 15);
+    gain_bits = _mm512_add_epi32(_mm512_set1_epi32((volume << 15) + kBias),
+                                 _mm512_mullo_epi32(_mm512_set1_epi32(delta_bits), lanes));
+    gain_step = _mm512_set1_epi32(static_cast<int>(kLanes * static_cast<std::uint32_t>(delta_bits)));
+  }
+  PRISM_AVX512_TARGET inline __attribute__((always_inline)) void StartLine(std::uint32_t i, const VolumeLine& line) {
+    StartLine(line.first + (static_cast<std::int32_t>(i) - line.start) * line.delta, line.delta);
+  }
+  // The group from frame i on meets the start of line.
+  PRISM_AVX512_TARGET inline __attribute__((always_inline)) void CrossLine(std::uint32_t i, const VolumeLine& line) {
+    old_gain_bits = gain_bits;
+    StartLine(i, line);
+    cross_lanes = static_cast<__mmask16>(~((1u << (static_cast<std::uint32_t>(line.start) - i)) - 1));
+  }
+
   // The next group's frames, scaled, for the left and the right sum; i is
   // the group's first frame, lanes_kept the frames that count.
+  template <bool kCross>
   PRISM_AVX512_TARGET inline __attribute__((always_inline)) void Next(std::uint32_t i, __mmask16 lanes_kept,
                                                                       __m512& to_left, __m512& to_right) {
     const std::uint32_t word = lowest_position >> kAddressFractionBits;
@@ -155,7 +180,11 @@ struct Groups {
     positions = _mm512_add_epi32(positions, step_of_group);
     __m512 gain;
     if constexpr (kLinear) {
-      gain = _mm512_castsi512_ps(gain_bits);
+      if constexpr (kCross) {
+        gain = _mm512_castsi512_ps(_mm512_mask_blend_epi32(cross_lanes, old_gain_bits, gain_bits));
+      } else {
+        gain = _mm512_castsi512_ps(gain_bits);
+      }
       gain_bits = _mm512_add_epi32(gain_bits, gain_step);
     } else {
       const __m512i volume = _mm512_maskz_loadu_epi32(lanes_kept, table + i);
@@ -168,6 +197,28 @@ struct Groups {
   }
 };
 
+// One group into the sums: the whole group, or the first frames of the
+// last one.
+template <bool kCross, typename G>
+PRISM_AVX512_TARGET inline __attribute__((always_inline)) void MixGroup(G& groups, std::uint32_t i,
+                                                                        std::uint32_t frames, float* left_sum,
+                                                                        float* right_sum) {
+  __m512 to_left, to_right;
+  if (i + kLanes <= frames) {
+    groups.template Next<kCross>(i, 0xFFFF, to_left, to_right);
+    _mm512_storeu_ps(left_sum + i, _mm512_add_ps(_mm512_loadu_ps(left_sum + i), to_left));
+    _mm512_storeu_ps(right_sum + i, _mm512_add_ps(_mm512_loadu_ps(right_sum + i), to_right));
+  } else {
+    // The group runs whole, only its first lanes count.
+    const auto lanes_kept = static_cast<__mmask16>((1u << (frames - i)) - 1);
+    groups.template Next<kCross>(i, lanes_kept, to_left, to_right);
+    _mm512_mask_storeu_ps(left_sum + i, lanes_kept,
+                          _mm512_add_ps(_mm512_maskz_loadu_ps(lanes_kept, left_sum + i), to_left));
+    _mm512_mask_storeu_ps(right_sum + i, lanes_kept,
+                          _mm512_add_ps(_mm512_maskz_loadu_ps(lanes_kept, right_sum + i), to_right));
+  }
+}
+
 template <bool kWide, bool kLinear, bool kFar>
 PRISM_AVX512_TARGET void MixGroups(const Gf1Stretch& s, std::uint32_t offset) {
   Groups<kWide, kLinear, kFar> groups(s, offset);
@@ -175,22 +226,18 @@ PRISM_AVX512_TARGET void MixGroups(const Gf1Stretch& s, std::uint32_t offset) {
   float* const right_sum = s.right;
   const std::uint32_t frames = s.frames;
   std::uint32_t i = 0;
-  for (; i + kLanes <= frames; i += kLanes) {
-    __m512 to_left, to_right;
-    groups.Next(i, 0xFFFF, to_left, to_right);
-    _mm512_storeu_ps(left_sum + i, _mm512_add_ps(_mm512_loadu_ps(left_sum + i), to_left));
-    _mm512_storeu_ps(right_sum + i, _mm512_add_ps(_mm512_loadu_ps(right_sum + i), to_right));
+  if constexpr (kLinear) {
+    // Line by line: the groups inside one, then the group across the next
+    // one's start (lines lie more than a group apart).
+    for (std::uint32_t line = 1; line < s.line_count; ++line) {
+      const auto start = static_cast<std::uint32_t>(s.lines[line].start);
+      for (; i + kLanes <= start; i += kLanes) MixGroup<false>(groups, i, frames, left_sum, right_sum);
+      groups.CrossLine(i, s.lines[line]);
+      MixGroup<true>(groups, i, frames, left_sum, right_sum);
+      i += kLanes;
+    }
   }
-  if (i < frames) {
-    // The last frames: the group runs whole, only its first lanes count.
-    const auto lanes_kept = static_cast<__mmask16>((1u << (frames - i)) - 1);
-    __m512 to_left, to_right;
-    groups.Next(i, lanes_kept, to_left, to_right);
-    _mm512_mask_storeu_ps(left_sum + i, lanes_kept,
-                          _mm512_add_ps(_mm512_maskz_loadu_ps(lanes_kept, left_sum + i), to_left));
-    _mm512_mask_storeu_ps(right_sum + i, lanes_kept,
-                          _mm512_add_ps(_mm512_maskz_loadu_ps(lanes_kept, right_sum + i), to_right));
-  }
+  for (; i < frames; i += kLanes) MixGroup<false>(groups, i, frames, left_sum, right_sum);
 }
 
 const bool kHaveAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
@@ -231,7 +278,7 @@ bool MixStretchWithAvx512(const Gf1Stretch& s, bool wide) {
   } else if (high_word + kBlocksBeyond > kGf1MemoryBytes) {
     return false;
   }
-  const bool linear = s.volumes.table == nullptr;
+  const bool linear = s.table == nullptr;
   using Kernel = void (*)(const Gf1Stretch&, std::uint32_t);
   // By data width, then volumes on a line or from a table, then the
   // index: near, far.
