@@ -662,8 +662,9 @@ void MixFrames(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_
   // the state of that frame, the ramp never looks at the address, and the
   // address side reads only the rollover bit, which the ramp never changes.
   // Both sides step frame by frame from the voice's state, so the frames
-  // can go in pieces: the stretches where the volumes lie on a line, and
-  // the rest (short lines: slow ramps' steps, ramps that keep meeting their
+  // can go in pieces: runs of lines of volumes, 32 frames or longer (the
+  // vector kernel takes a line's start inside a group of frames), and the
+  // rest (short lines: slow ramps' steps, ramps that keep meeting their
   // limits) through the ramp's table.
   constexpr std::uint32_t kShortestLine = 32;
   constexpr std::uint32_t kTablePiece = 64;

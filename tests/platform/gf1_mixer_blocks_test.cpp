@@ -61,6 +61,7 @@ const BlockCase kCases[] = {
     {"16-bit across the half bank end", kVoiceLoop | kVoice16Bit, 0x0400, 0x5FF00, 0x60100, 0x5FF80, 0x03,
      kRampTurns},
     {"16-bit at the top of memory", kVoiceLoop | kVoice16Bit, 0x0400, 0xDFF00, 0xDFFFF, 0xDFF10, 0x03, kRampTurns},
+    {"8-bit forward, 12 a frame, fast ramp", kVoiceLoop, 0x3000, 100, 9000, 137, 0x3F, kRampTurns},
     {"8-bit forward, 6.5 a frame", kVoiceLoop, 0x1A00, 100, 9000, 137, 0x05, kRampTurns},
     {"8-bit backward, 7.9 a frame, slow ramp", kVoiceLoop | kVoiceBackward, 0x1F9E, 100, 9000, 8999, 0x42, kRampTurns},
     {"16-bit backward, 3.5 a frame", kVoiceLoop | kVoice16Bit | kVoiceBackward, 0x0E00, 0x40064, 0x41FA0, 0x41F00,
