@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gf1_gain.h"
 #include "platform/gf1_mixer.h"
 #include "platform/gf1_ports.h"
@@ -13,8 +17,10 @@ namespace prism::platform {
 
 namespace {
 
-// Frames rendered per pass over the voices.
-constexpr std::uint32_t kBlockFrames = 256;
+// Frames rendered per pass over the voices: enough that a voice's set-up
+// is rare next to its frames, few enough that the sums stay in the first
+// level cache. (Events come more often: a run between two is one block.)
+constexpr std::uint32_t kBlockFrames = 2048;
 
 constexpr std::uint16_t Merge(std::uint16_t word, bool high_byte, std::uint8_t value) {
   return high_byte ? static_cast<std::uint16_t>((word & 0x00FF) | (value << 8))
@@ -29,6 +35,15 @@ constexpr std::uint8_t WithIrqRule(std::uint8_t value, std::uint8_t pending_bit)
 
 }  // namespace
 
+struct Gf1::RenderBuffers {
+  std::array<float, kBlockFrames> left;
+  std::array<float, kBlockFrames> right;
+  std::array<float, kBlockFrames> unheard_left;
+  std::array<float, kBlockFrames> unheard_right;
+  std::array<float, 2 * kBlockFrames> mix;
+  std::array<std::int16_t, 2 * kBlockFrames> out;
+};
+
 Gf1::Gf1(Machine& machine, const Gf1Config& config)
     : machine_(machine),
       config_(config),
@@ -36,10 +51,13 @@ Gf1::Gf1(Machine& machine, const Gf1Config& config)
       mix_control_(kMixAfterInit),
       irq_latch_(IrqLatchCode(config.irq)),
       dma_latch_(DmaLatchCode(config.dma_channel)),
-      time_(machine.Now()) {
+      time_(machine.Now()),
+      buffers_(std::make_unique<RenderBuffers>()) {
   std::memset(dram_.get(), 0, kGf1MemoryBytes);
   ResetGf1();
 }
+
+Gf1::~Gf1() = default;
 
 void Gf1::ClaimPorts(PortBus& ports) {
   const std::uint16_t base = config_.base_port;
@@ -145,28 +163,42 @@ void Gf1::RenderUntil(Ticks t) {
 }
 
 void Gf1::RenderFrames(std::uint32_t frames) {
-  // Only the frames of this call are cleared: between port accesses a call
-  // is often a few dozen frames, and clearing whole blocks was most of its
-  // cost. The output stage writes every sample of out.
-  std::array<float, 2 * kBlockFrames> mix;
-  std::array<std::int16_t, 2 * kBlockFrames> out;
-  std::fill_n(mix.begin(), 2 * frames, 0.0f);
+  RenderBuffers& b = *buffers_;
+  std::fill_n(b.left.begin(), frames, 0.0f);
+  std::fill_n(b.right.begin(), frames, 0.0f);
   // The GF1 services voices only while it runs with its DAC on; the line
   // output switch of 2x0 mutes the card without stopping it.
   if (Running()) {
-    std::array<float, 2 * kBlockFrames> unheard;
-    if ((heard_voices_ & ActiveVoiceMask()) != ActiveVoiceMask()) std::fill_n(unheard.begin(), 2 * frames, 0.0f);
+    // Voices left out of the sum go on running into sums that nobody hears.
+    if ((~heard_voices_ & ActiveVoiceMask()) != 0) {
+      std::fill_n(b.unheard_left.begin(), frames, 0.0f);
+      std::fill_n(b.unheard_right.begin(), frames, 0.0f);
+    }
     for (int number = 0; number < active_voices_; ++number) {
-      float* sum = ((heard_voices_ >> number) & 1) != 0 ? mix.data() : unheard.data();
-      MixVoice(voices_[number], dram_.get(), frame_count_, frames, sum);
+      const bool heard = ((heard_voices_ >> number) & 1) != 0;
+      MixVoice(voices_[number], dram_.get(), frame_count_, frames, heard ? b.left.data() : b.unheard_left.data(),
+               heard ? b.right.data() : b.unheard_right.data());
       NoteIrqBits(number);
     }
   }
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= frames; i += 4) {
+    const __m128 left = _mm_loadu_ps(b.left.data() + i);
+    const __m128 right = _mm_loadu_ps(b.right.data() + i);
+    _mm_storeu_ps(b.mix.data() + 2 * i, _mm_unpacklo_ps(left, right));
+    _mm_storeu_ps(b.mix.data() + 2 * i + 4, _mm_unpackhi_ps(left, right));
+  }
+#endif
+  for (; i < frames; ++i) {
+    b.mix[2 * i] = b.left[i];
+    b.mix[2 * i + 1] = b.right[i];
+  }
   // The board's output stage follows the DAC whether or not the voices run.
   output_.SetFrameRate(static_cast<double>(kGf1FrameDividend) / active_voices_);
-  output_.Process(mix.data(), out.data(), frames, Running() && (mix_control_ & kMixLineOutOff) == 0);
+  output_.Process(b.mix.data(), b.out.data(), frames, Running() && (mix_control_ & kMixLineOutOff) == 0);
   frame_count_ += frames;
-  machine_.Audio().Append(output_rate_hz(), out.data(), frames);
+  machine_.Audio().Append(output_rate_hz(), b.out.data(), frames);
 }
 
 void Gf1::ExpireTimers() {

@@ -33,6 +33,7 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   // The card as its set-up program leaves it: latches programmed from the
   // configuration, the GF1 held in reset.
   Gf1(Machine& machine, const Gf1Config& config);
+  ~Gf1() override;
 
   // The card's ports: 2x0, 2x6, 2x8-2xB, 2xF, 3x2-3x5 and 3x7.
   void ClaimPorts(PortBus& ports);
@@ -155,6 +156,11 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   std::uint64_t frame_count_ = 0;
   Gf1OutputStage output_;
   std::uint32_t heard_voices_ = 0xFFFF'FFFFu;
+
+  // A block's sums and samples, kept with the card rather than on the
+  // stack of whichever thread renders (a web worker's is small).
+  struct RenderBuffers;
+  std::unique_ptr<RenderBuffers> buffers_;
 };
 
 }  // namespace prism::platform

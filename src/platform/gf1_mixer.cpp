@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/gf1_gain.h"
+#include "platform/gf1_stretch.h"
 
 namespace prism::platform {
 
@@ -31,9 +32,6 @@ inline std::int32_t SampleAt(const std::uint8_t* memory, std::uint32_t address) 
     return static_cast<std::int8_t>(memory[address & kSampleAddressMask]);
   }
 }
-
-// Frames the voice loop works on at a time.
-constexpr std::uint32_t kChunkFrames = 256;
 
 // What the interpolation needs of a frame: the addressed sample and the rise
 // to the next sample in memory (whatever the loop: the byte stored just
@@ -157,21 +155,6 @@ inline RampState StepRamp(RampState state, std::int32_t increment, std::int32_t 
   return state;
 }
 
-// The volume of each frame of a stretch: from the ramp's table, or, where
-// the ramp moves by the same increment every frame (or not at all) over the
-// piece of the chunk, first + frame x delta without a table.
-struct VolumeRun {
-  const std::int32_t* table;
-  std::int32_t first;
-  std::int32_t delta;
-  std::int32_t At(std::uint32_t i) const {
-    return table != nullptr ? table[i] : first + static_cast<std::int32_t>(i) * delta;
-  }
-  VolumeRun From(std::uint32_t i) const {
-    return table != nullptr ? VolumeRun{table + i, 0, 0} : VolumeRun{nullptr, At(i), delta};
-  }
-};
-
 // Whether the frames from position on, step apart, all read their pair of
 // samples with one load: not across the top of memory for 8-bit data, nor
 // across the end of a half bank for 16-bit data, where the card's
@@ -192,20 +175,20 @@ bool PairsLoadWhole(std::uint32_t position, std::uint32_t signed_step, std::uint
 // One frame into the sum, in the order of operations every frame keeps,
 // alone or four at a time.
 inline void MixOne(std::int32_t low, std::int32_t rise, std::uint32_t position, std::int32_t volume,
-                   float pan_left, float pan_right, float* mix) {
+                   float pan_left, float pan_right, float* left, float* right) {
   constexpr float kPerFraction = 1.0f / (1 << kAddressFractionBits);
   const float weight = static_cast<float>(static_cast<std::int32_t>(position & kFractionMask)) * kPerFraction;
   const float sample = static_cast<float>(low) + static_cast<float>(rise) * weight;
   const float scaled = sample * VolumeGain(volume);
-  mix[0] += scaled * pan_left;
-  mix[1] += scaled * pan_right;
+  *left += scaled * pan_left;
+  *right += scaled * pan_right;
 }
 
 template <bool kWide>
 inline void MixFetched(const std::uint8_t* memory, std::uint32_t position, std::int32_t volume, float pan_left,
-                       float pan_right, float* mix) {
+                       float pan_right, float* left, float* right) {
   const SamplePair pair = Fetch<kWide>(memory, position);
-  MixOne(pair.low, pair.rise, position, volume, pan_left, pan_right, mix);
+  MixOne(pair.low, pair.rise, position, volume, pan_left, pan_right, left, right);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -237,8 +220,9 @@ __attribute__((target("avx2"))) inline __m256i LoadPairs(const std::uint8_t* mem
 template <bool kWide, bool kLinear, bool kShuffle>
 __attribute__((target("avx2"))) std::uint32_t MixStretchAvx2(const std::uint8_t* memory, std::uint32_t position,
                                                              std::uint32_t signed_step, std::uint32_t frames,
-                                                             std::uint32_t offset, VolumeRun volumes,
-                                                             float pan_left, float pan_right, float* mix) {
+                                                             std::uint32_t offset, const VolumeRun& volumes,
+                                                             float pan_left, float pan_right, float* left_sum,
+                                                             float* right_sum) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   __m256i linear_volume =
       _mm256_add_epi32(_mm256_set1_epi32(volumes.first), _mm256_mullo_epi32(_mm256_set1_epi32(volumes.delta), lanes));
@@ -318,13 +302,8 @@ __attribute__((target("avx2"))) std::uint32_t MixStretchAvx2(const std::uint8_t*
     const __m256 scaled = _mm256_mul_ps(sample, gain);
     const __m256 to_left = _mm256_mul_ps(scaled, left);
     const __m256 to_right = _mm256_mul_ps(scaled, right);
-    // Lanes 0-1 and 4-5, 2-3 and 6-7 as left/right pairs; then in order.
-    const __m256 pairs_low = _mm256_unpacklo_ps(to_left, to_right);
-    const __m256 pairs_high = _mm256_unpackhi_ps(to_left, to_right);
-    float* out = mix + 2 * i;
-    _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), _mm256_permute2f128_ps(pairs_low, pairs_high, 0x20)));
-    _mm256_storeu_ps(out + 8,
-                     _mm256_add_ps(_mm256_loadu_ps(out + 8), _mm256_permute2f128_ps(pairs_low, pairs_high, 0x31)));
+    _mm256_storeu_ps(left_sum + i, _mm256_add_ps(_mm256_loadu_ps(left_sum + i), to_left));
+    _mm256_storeu_ps(right_sum + i, _mm256_add_ps(_mm256_loadu_ps(right_sum + i), to_right));
   }
   return i;
 }
@@ -350,13 +329,69 @@ bool ShufflesPairs(std::uint32_t position, std::uint32_t signed_step, std::uint3
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-// A stretch of frames with no boundary in it: the address moves by the same
-// step each frame, so the frames go four at a time through the vector unit
-// (the loads stay scalar: SSE2 has no gather).
+// A stretch of frames with no boundary before its last: the address moves
+// by the same step each frame, so the frames go through the vector unit,
+// sixteen frames at a time from 128 bytes of sample memory with AVX-512,
+// else four or eight frames with their loads scalar.
 template <bool kWide>
 void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_t signed_step, std::uint32_t frames,
-                VolumeRun volumes, float pan_left, float pan_right, float* mix) {
+                const VolumeRun& run, float pan_left, float pan_right, float* left_sum, float* right_sum) {
   if (frames == 0) return;
+  // (The run is taken by reference and its fields one by one: a copy whole,
+  // just after the fields were stored one by one, waits for the stores.)
+  VolumeRun volumes{run.table, run.first, run.delta};
+  if (run.lines != nullptr) {
+    // The lines the stretch meets, from the one its first frame is on,
+    // their starts counted from that frame.
+    const std::int32_t from = run.shift;
+    const std::int32_t to = from + static_cast<std::int32_t>(frames);
+    std::uint32_t first_line = 0;
+    while (first_line + 1 < run.line_count && run.lines[first_line + 1].start <= from) ++first_line;
+    std::uint32_t last_line = first_line;
+    while (last_line + 1 < run.line_count && run.lines[last_line + 1].start < to) ++last_line;
+    if (first_line == last_line) {
+      volumes = VolumeRun{nullptr, run.At(0), run.lines[first_line].delta};
+    } else {
+      std::array<VolumeLine, kMostVolumeLines> met;
+      const std::uint32_t count = last_line - first_line + 1;
+      for (std::uint32_t j = 0; j < count; ++j) {
+        const VolumeLine& line = run.lines[first_line + j];
+        met[j] = {line.start - from, line.first, line.delta};
+      }
+      if (MixStretchWithAvx512({memory, position, signed_step, frames, nullptr, 0, 0, met.data(), count,
+                                pan_left, pan_right, left_sum, right_sum},
+                               kWide)) {
+        return;
+      }
+      // Otherwise line by line.
+      for (std::uint32_t j = 0; j < count; ++j) {
+        const std::int32_t begin = std::max(met[j].start, 0);
+        const std::int32_t end = j + 1 < count ? met[j + 1].start : static_cast<std::int32_t>(frames);
+        const auto skipped = static_cast<std::uint32_t>(begin);
+        MixStretch<kWide>(memory, position + skipped * signed_step, signed_step, static_cast<std::uint32_t>(end - begin),
+                          VolumeRun{nullptr, met[j].first + (begin - met[j].start) * met[j].delta, met[j].delta},
+                          pan_left, pan_right, left_sum + skipped, right_sum + skipped);
+      }
+      return;
+    }
+  }
+  if (volumes.table == nullptr && volumes.first == 0) {
+    // A frame at volume 0 adds a zero (of either sign) to each sum, which
+    // leaves it as it is: a sum starts at +0 and never becomes -0. On a line
+    // only the first frame can be silent.
+    if (volumes.delta == 0) return;
+    position += signed_step;
+    --frames;
+    volumes = volumes.From(1);
+    ++left_sum;
+    ++right_sum;
+  }
+  if (MixStretchWithAvx512(
+          {memory, position, signed_step, frames, volumes.table, volumes.first, volumes.delta, nullptr, 0, pan_left,
+           pan_right, left_sum, right_sum},
+          kWide)) {
+    return;
+  }
   std::uint32_t i = 0;
 #if defined(__SSE2__)
   if (frames >= 4 && PairsLoadWhole<kWide>(position, signed_step, frames)) {
@@ -369,9 +404,11 @@ void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_
     if (kHaveAvx2 && frames >= 8) {
       const auto kernel = [&]<bool kShuffle>() {
         return volumes.table == nullptr ? MixStretchAvx2<kWide, true, kShuffle>(memory, position, signed_step, frames,
-                                                                                offset, volumes, pan_left, pan_right, mix)
+                                                                                offset, volumes, pan_left, pan_right,
+                                                                                left_sum, right_sum)
                                         : MixStretchAvx2<kWide, false, kShuffle>(memory, position, signed_step, frames,
-                                                                                 offset, volumes, pan_left, pan_right, mix);
+                                                                                 offset, volumes, pan_left, pan_right,
+                                                                                 left_sum, right_sum);
       };
       i = ShufflesPairs<kWide>(position, signed_step, frames, offset) ? kernel.template operator()<true>()
                                                                        : kernel.template operator()<false>();
@@ -427,25 +464,24 @@ void MixStretch(const std::uint8_t* memory, std::uint32_t position, std::uint32_
       const __m128 scaled = _mm_mul_ps(sample, gain);
       const __m128 to_left = _mm_mul_ps(scaled, left);
       const __m128 to_right = _mm_mul_ps(scaled, right);
-      float* out = mix + 2 * i;
-      _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(to_left, to_right)));
-      _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_unpackhi_ps(to_left, to_right)));
+      _mm_storeu_ps(left_sum + i, _mm_add_ps(_mm_loadu_ps(left_sum + i), to_left));
+      _mm_storeu_ps(right_sum + i, _mm_add_ps(_mm_loadu_ps(right_sum + i), to_right));
     }
   }
 #endif
   for (; i < frames; ++i) {
-    MixFetched<kWide>(memory, position, volumes.At(i), pan_left, pan_right, mix + 2 * i);
+    MixFetched<kWide>(memory, position, volumes.At(i), pan_left, pan_right, left_sum + i, right_sum + i);
     position += signed_step;
   }
 }
 
-// The address side over a chunk, mixed frame by frame at the volumes the
-// ramp gave. Boundaries are rare: the frames up to the next one run as a
-// stretch with nothing to test, and only the frame that reaches it takes the
-// boundary's turn.
+// The address side over a piece of frames, mixed at the volumes the ramp
+// gave. Boundaries are rare: the frames up to the one that reaches the next
+// boundary run as a stretch with nothing to test, then the boundary takes
+// its turn.
 template <bool kWide>
-void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t frames, VolumeRun volumes,
-                 float pan_left, float pan_right, float* mix) {
+void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t frames, const VolumeRun& volumes,
+                 float pan_left, float pan_right, float* left_sum, float* right_sum) {
   std::uint32_t position = voice.position_fx9;
   std::uint8_t control = voice.control;
   const std::uint8_t ramp_control = voice.ramp_control;
@@ -472,15 +508,21 @@ void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t fram
         safe = (above - step - 1) / step + 1;
       }
     }
-    const std::uint32_t run = std::min(safe, frames - i);
     const std::uint32_t signed_step = forward ? step : 0u - step;
-    MixStretch<kWide>(memory, position, signed_step, run, volumes.From(i), pan_left, pan_right, mix + 2 * i);
-    position += run * signed_step;
-    i += run;
-    if (i >= frames) break;
-    // The frame that reaches the boundary.
-    MixFetched<kWide>(memory, position, volumes.At(i), pan_left, pan_right, mix + 2 * i);
-    ++i;
+    if (safe >= frames - i) {
+      const std::uint32_t run = frames - i;
+      MixStretch<kWide>(memory, position, signed_step, run, volumes.From(i), pan_left, pan_right, left_sum + i,
+                        right_sum + i);
+      position += run * signed_step;
+      i = frames;
+      break;
+    }
+    // The safe frames and the one that reaches the boundary, whose address
+    // is the next on the line.
+    MixStretch<kWide>(memory, position, signed_step, safe + 1, volumes.From(i), pan_left, pan_right, left_sum + i,
+                      right_sum + i);
+    position += safe * signed_step;
+    i += safe + 1;
     AddressState crossed;
     if (forward) {
       crossed = CrossEnd({position + step, control}, ramp_control, start, end);
@@ -493,7 +535,8 @@ void WalkAddress(Gf1Voice& voice, const std::uint8_t* memory, std::uint32_t fram
   voice.position_fx9 = position;
   voice.control = control;
   // A stopped voice holds the sample at its address.
-  MixStretch<kWide>(memory, position, 0, frames - i, volumes.From(i), pan_left, pan_right, mix + 2 * i);
+  MixStretch<kWide>(memory, position, 0, frames - i, volumes.From(i), pan_left, pan_right, left_sum + i,
+                    right_sum + i);
 }
 
 // The volume side over a chunk: each frame's 12-bit volume, then the ramp
@@ -548,34 +591,51 @@ void WalkRamp(Gf1Voice& voice, std::uint64_t first_frame, std::uint32_t frames, 
 }
 
 // How many of the next frames (up to frames) have volumes on a line: all of
-// them while the ramp stands; those before its next update for a slow ramp;
-// for a ramp that steps every frame, those short of its limit. The ramp moves
-// on over them as WalkRamp would move it; run gets the line.
+// them while the ramp stands; for a slow ramp, those up to its next update;
+// for a ramp that steps every frame, those up to the one whose step reaches
+// its limit. An update that falls on the last of them is the one frame off
+// the line, and a frame's update follows its own volume, so the line ends
+// with it. The ramp moves on over the frames as WalkRamp would move it; run
+// gets the line.
 std::uint32_t LinearRamp(Gf1Voice& voice, std::uint64_t first_frame, std::uint32_t frames, VolumeRun& run) {
   const std::int32_t volume = voice.volume & 0xFFF;
   run = {nullptr, volume, 0};
+  voice.volume = static_cast<std::uint16_t>(volume);
   if (!voice.RampRunning()) return frames;
+  const std::int32_t increment = voice.ramp_rate & 0x3F;
+  const std::int32_t low = voice.ramp_start << 4;
+  const std::int32_t high = voice.ramp_end << 4;
   const std::uint64_t period_mask = (std::uint64_t{1} << (3 * (voice.ramp_rate >> 6))) - 1;
+  std::uint32_t before_update = 0;
   if (period_mask != 0) {
     const std::uint64_t phase = first_frame & period_mask;
     const std::uint64_t wait = phase == 0 ? 0 : period_mask + 1 - phase;
-    voice.volume = static_cast<std::uint16_t>(volume);
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(wait, frames));
+    if (wait >= frames) return frames;
+    before_update = static_cast<std::uint32_t>(wait);
+  } else {
+    const bool up = (voice.ramp_control & kRampDown) == 0;
+    const std::int32_t distance = up ? high - volume : volume - low;
+    if (distance > 0) {
+      const std::uint32_t safe = increment == 0 ? frames : static_cast<std::uint32_t>((distance - 1) / increment);
+      if (safe >= frames) {
+        run.delta = up ? increment : -increment;
+        voice.volume = static_cast<std::uint16_t>(volume + static_cast<std::int32_t>(frames) * run.delta);
+        return frames;
+      }
+      before_update = safe;
+      run.delta = up ? increment : -increment;
+    }
   }
-  const std::int32_t increment = voice.ramp_rate & 0x3F;
-  const bool up = (voice.ramp_control & kRampDown) == 0;
-  const std::int32_t distance = up ? (voice.ramp_end << 4) - volume : volume - (voice.ramp_start << 4);
-  if (distance <= 0) return 0;
-  const std::uint32_t safe = increment == 0 ? frames : static_cast<std::uint32_t>((distance - 1) / increment);
-  const std::uint32_t linear = std::min(safe, frames);
-  run.delta = up ? increment : -increment;
-  voice.volume = static_cast<std::uint16_t>(volume + static_cast<std::int32_t>(linear) * run.delta);
-  return linear;
+  const std::int32_t last = volume + static_cast<std::int32_t>(before_update) * run.delta;
+  const RampState stepped = StepRamp({last, voice.ramp_control}, increment, low, high);
+  voice.volume = static_cast<std::uint16_t>(stepped.volume);
+  voice.ramp_control = stepped.control;
+  return before_update + 1;
 }
 
 template <bool kWide>
-void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
-              float* mix) {
+void MixFrames(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
+               float* left_sum, float* right_sum) {
   const Gf1PanLaw& pan = PanLaw();
   // 8-bit data is scaled to the 16-bit range along with the pan.
   constexpr float kSampleScale = kWide ? 1.0f : 256.0f;
@@ -591,16 +651,9 @@ void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_f
     const float left = sample * pan_left;
     const float right = sample * pan_right;
     if (left == 0.0f && right == 0.0f) return;
-    // Most voices of a song sit stopped like this, holding the last sample
-    // of a one-shot at their volume floor: two frames at a time.
-    std::uint32_t i = 0;
-#if defined(__SSE2__)
-    const __m128 both = _mm_setr_ps(left, right, left, right);
-    for (; i + 2 <= frames; i += 2) _mm_storeu_ps(mix + 2 * i, _mm_add_ps(_mm_loadu_ps(mix + 2 * i), both));
-#endif
-    for (; i < frames; ++i) {
-      mix[2 * i] += left;
-      mix[2 * i + 1] += right;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+      left_sum[i] += left;
+      right_sum[i] += right;
     }
     return;
   }
@@ -608,34 +661,50 @@ void MixChunk(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_f
   // The two sides can run one after the other: each frame of both acts on
   // the state of that frame, the ramp never looks at the address, and the
   // address side reads only the rollover bit, which the ramp never changes.
-  // Both sides step frame by frame from the voice's state, so the chunk can
-  // go in pieces: the stretches where the volumes lie on a line, and the
-  // rest through the ramp's table.
+  // Both sides step frame by frame from the voice's state, so the frames
+  // can go in pieces: runs of lines of volumes, 32 frames or longer (the
+  // vector kernel takes a line's start inside a group of frames), and the
+  // rest (short lines: slow ramps' steps, ramps that keep meeting their
+  // limits) through the ramp's table.
   constexpr std::uint32_t kShortestLine = 32;
   constexpr std::uint32_t kTablePiece = 64;
   std::array<std::int32_t, kTablePiece> table;
+  std::array<VolumeLine, kMostVolumeLines> lines;
   for (std::uint32_t done = 0; done < frames;) {
     const std::uint32_t left = frames - done;
-    Gf1Voice before = voice;
+    // The ramp's lines as they come, up to a short one, so that the address
+    // side walks them in one go.
+    std::uint32_t line_count = 0;
+    std::uint32_t piece = 0;
+    while (piece < left && line_count < kMostVolumeLines) {
+      const std::uint16_t volume_before = voice.volume;
+      const std::uint8_t ramp_control_before = voice.ramp_control;
+      VolumeRun line;
+      const std::uint32_t length = LinearRamp(voice, first_frame + done + piece, left - piece, line);
+      const bool is_short = length < kShortestLine && length < left - piece;
+      // A line from silence goes alone: its first frame stays out of the
+      // sums (see MixStretch).
+      if (is_short || (line_count > 0 && line.first == 0)) {
+        voice.volume = volume_before;
+        voice.ramp_control = ramp_control_before;
+        break;
+      }
+      lines[line_count++] = {static_cast<std::int32_t>(piece), line.first, line.delta};
+      piece += length;
+      if (line.first == 0) break;
+    }
     VolumeRun volumes;
-    std::uint32_t piece = LinearRamp(voice, first_frame + done, left, volumes);
-    if (piece < kShortestLine && piece < left) {
-      voice = before;
+    if (line_count == 0) {
       piece = std::min(left, kTablePiece);
       WalkRamp(voice, first_frame + done, piece, table.data());
       volumes = {table.data(), 0, 0};
+    } else if (line_count == 1) {
+      volumes = {nullptr, lines[0].first, lines[0].delta};
+    } else {
+      volumes = {nullptr, 0, 0, lines.data(), line_count, 0};
     }
-    WalkAddress<kWide>(voice, memory, piece, volumes, pan_left, pan_right, mix + 2 * done);
+    WalkAddress<kWide>(voice, memory, piece, volumes, pan_left, pan_right, left_sum + done, right_sum + done);
     done += piece;
-  }
-}
-
-template <bool kWide>
-void MixFrames(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
-               float* mix) {
-  for (std::uint32_t done = 0; done < frames; done += kChunkFrames) {
-    const std::uint32_t chunk = std::min(kChunkFrames, frames - done);
-    MixChunk<kWide>(voice, memory, first_frame + done, chunk, mix + 2 * done);
   }
 }
 
@@ -649,12 +718,12 @@ bool SitsOnBoundaryWithIrq(const Gf1Voice& voice) {
 }
 
 void MixVoice(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
-              float* mix) {
+              float* left, float* right) {
   if (SitsOnBoundaryWithIrq(voice)) voice.control |= kVoiceIrqPending;
   if ((voice.control & kVoice16Bit) != 0) {
-    MixFrames<true>(voice, memory, first_frame, frames, mix);
+    MixFrames<true>(voice, memory, first_frame, frames, left, right);
   } else {
-    MixFrames<false>(voice, memory, first_frame, frames, mix);
+    MixFrames<false>(voice, memory, first_frame, frames, left, right);
   }
 }
 

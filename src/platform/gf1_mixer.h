@@ -10,12 +10,12 @@
 
 namespace prism::platform {
 
-// mix holds frames pairs of left and right sums in 16-bit sample units: the
-// voices add at unity gain, and the card clips once, after the sum.
+// left and right hold each frame's sums in 16-bit sample units: the voices
+// add at unity gain, and the card clips once, after the sum.
 // first_frame numbers the first of the frames since power-on; slow ramps
 // step on frames that are multiples of 8, 64 or 512.
 void MixVoice(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
-              float* mix);
+              float* left, float* right);
 
 // Whether a stopped, non-looping voice with its IRQ enabled sits on its
 // boundary: the card keeps re-raising its IRQ then.

@@ -31,12 +31,16 @@ struct BlockCase {
   std::uint32_t position;
   std::uint8_t ramp_rate;
   std::uint8_t ramp_control;
+  std::uint8_t pan = 5;
+  std::uint16_t volume = 0x900;
 };
 
 constexpr std::uint8_t kRampTurns = kRampLoop | kRampBidirectional;
 
 // Slow and fast steps both ways, loops near the top of memory and across
-// the end of a 16-bit half bank, ramps that turn inside a chunk.
+// the end of a 16-bit half bank, ramps that turn inside a chunk, steps
+// long enough that eight frames span most of 64 bytes, the far pans,
+// volumes from silence.
 const BlockCase kCases[] = {
     {"8-bit forward, 0.4 a frame", kVoiceLoop, 0x01A0, 100, 4000, 137, 0x05, kRampTurns},
     {"8-bit forward, 3.9 a frame", kVoiceLoop, 0x0F9E, 100, 4000, 137, 0x3F, kRampTurns},
@@ -57,6 +61,16 @@ const BlockCase kCases[] = {
     {"16-bit across the half bank end", kVoiceLoop | kVoice16Bit, 0x0400, 0x5FF00, 0x60100, 0x5FF80, 0x03,
      kRampTurns},
     {"16-bit at the top of memory", kVoiceLoop | kVoice16Bit, 0x0400, 0xDFF00, 0xDFFFF, 0xDFF10, 0x03, kRampTurns},
+    {"8-bit forward, 12 a frame, fast ramp", kVoiceLoop, 0x3000, 100, 9000, 137, 0x3F, kRampTurns},
+    {"8-bit forward, 6.5 a frame", kVoiceLoop, 0x1A00, 100, 9000, 137, 0x05, kRampTurns},
+    {"8-bit backward, 7.9 a frame, slow ramp", kVoiceLoop | kVoiceBackward, 0x1F9E, 100, 9000, 8999, 0x42, kRampTurns},
+    {"16-bit backward, 3.5 a frame", kVoiceLoop | kVoice16Bit | kVoiceBackward, 0x0E00, 0x40064, 0x41FA0, 0x41F00,
+     0x06, kRampTurns},
+    {"16-bit slow ramp, hard right", kVoiceLoop | kVoice16Bit, 0x0700, 0x40064, 0x40FA0, 0x40080, 0x41, kRampTurns,
+     15},
+    {"8-bit ramp up from silence, hard left", kVoiceLoop, 0x0300, 100, 4000, 100, 0x03, kRampLoop, 0, 0},
+    {"16-bit ramp standing at silence", kVoiceLoop | kVoice16Bit, 0x0500, 0x40064, 0x40FA0, 0x40080, 0x03,
+     kRampStopped, 7, 0},
 };
 
 Gf1Voice VoiceOf(const BlockCase& c) {
@@ -69,8 +83,8 @@ Gf1Voice VoiceOf(const BlockCase& c) {
   voice.ramp_rate = c.ramp_rate;
   voice.ramp_start = 0x40;
   voice.ramp_end = 0xF0;
-  voice.volume = 0x900;
-  voice.pan = 5;
+  voice.volume = c.volume;
+  voice.pan = c.pan;
   voice.ramp_control = c.ramp_control;
   return voice;
 }
@@ -86,10 +100,13 @@ TEST_P(Gf1MixerBlocks, OneCallMixesAsFrameByFrame) {
   Gf1Voice single = whole;
   // A start off the ramp's own period, as the card's frame count is.
   constexpr std::uint64_t kFirstFrame = 1000003;
+  // Left sums, then right sums.
   std::vector<float> mixed_whole(2 * kFrames, 0.25f);
   std::vector<float> mixed_single(2 * kFrames, 0.25f);
-  MixVoice(whole, memory.data(), kFirstFrame, kFrames, mixed_whole.data());
-  for (std::uint32_t i = 0; i < kFrames; ++i) MixVoice(single, memory.data(), kFirstFrame + i, 1, &mixed_single[2 * i]);
+  MixVoice(whole, memory.data(), kFirstFrame, kFrames, mixed_whole.data(), mixed_whole.data() + kFrames);
+  for (std::uint32_t i = 0; i < kFrames; ++i) {
+    MixVoice(single, memory.data(), kFirstFrame + i, 1, &mixed_single[i], &mixed_single[kFrames + i]);
+  }
 
   for (std::uint32_t i = 0; i < 2 * kFrames; ++i) {
     ASSERT_EQ(std::bit_cast<std::uint32_t>(mixed_whole[i]), std::bit_cast<std::uint32_t>(mixed_single[i]))
