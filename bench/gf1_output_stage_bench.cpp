@@ -1,6 +1,6 @@
 // The board's output stage on its own: the coupling high-pass, the master
-// gain and the clip, or the peak limiter in its place, over blocks of 256
-// frames as the card hands them over.
+// gain and the clip, or the peak limiter in its place (at work on a loud
+// sum, idle on one within full scale), over blocks of 256 frames.
 //   frame: run time per stereo frame.
 
 #include <benchmark/benchmark.h>
@@ -21,11 +21,14 @@ void BM_Gf1OutputStage(benchmark::State& state) {
   stage.SetFrameRate(617'400.0 / 32);
   stage.SetMasterGain(0.316f);
   stage.SetLimiter(state.range(0) != 0);
-  // A loud two-tone sum that passes full scale now and then.
+  // A two-tone sum: loud, it passes full scale now and then and keeps the
+  // limiter at work; otherwise it stays within, as most songs do.
+  const double level = state.range(1) != 0 ? 1.0 : 0.5;
   std::array<float, 2 * kBlock> mix{};
   for (std::uint32_t i = 0; i < kBlock; ++i) {
     const double t = i / 19'293.75;
-    mix[2 * i] = static_cast<float>(90'000 * std::sin(2 * 3.14159265 * 220 * t) + 20'000 * std::sin(2 * 3.14159265 * 1'330 * t));
+    mix[2 * i] = static_cast<float>(level * (90'000 * std::sin(2 * 3.14159265 * 220 * t) +
+                                             20'000 * std::sin(2 * 3.14159265 * 1'330 * t)));
     mix[2 * i + 1] = -mix[2 * i];
   }
   std::array<std::int16_t, 2 * kBlock> out{};
@@ -36,7 +39,7 @@ void BM_Gf1OutputStage(benchmark::State& state) {
   state.counters["frame"] = benchmark::Counter(static_cast<double>(state.iterations() * kBlock),
                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Gf1OutputStage)->Arg(0)->Arg(1)->ArgName("limiter");
+BENCHMARK(BM_Gf1OutputStage)->Args({0, 1})->Args({1, 1})->Args({1, 0})->ArgNames({"limiter", "loud"});
 
 }  // namespace
 }  // namespace prism::platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #if defined(__SSE2__)
@@ -55,14 +56,31 @@ void ClipToSamples(const float* in, std::int16_t* out, std::uint32_t count) {
 void Gf1OutputStage::Process(const float* mix, std::int16_t* out, std::uint32_t frames, bool line_out) {
   // In blocks, each in three passes (coupling and gain, limiter, clip):
   // the limiter's delay line then runs over a block at a time, and the
-  // filter's state stays in registers.
+  // filter's state stays in registers. An idle limiter's block goes in one
+  // pass, whose clip fills the time the filter's chain leaves over.
   constexpr std::uint32_t kBlockFrames = 256;
-  float block[2 * kBlockFrames];
+  constexpr std::uint32_t kWaiting = PeakLimiter::kLookAheadFrames;
+  float staging[2 * (kWaiting + kBlockFrames)];
+  float* const block = staging + 2 * kWaiting;
   for (std::uint32_t first = 0; first < frames; first += kBlockFrames) {
     const std::uint32_t count = std::min(kBlockFrames, frames - first);
+    std::int16_t* samples = out + 2 * std::size_t{first};
+    if (limiter_on_ && line_out && limiter_.Idle()) {
+      limiter_.CopyWaitingFrames(staging);
+      const float loudest = CoupleGainAndClipDelayed(mix + 2 * std::size_t{first}, staging, samples, count);
+      // A NaN is within, as the limiter takes it.
+      if (!(loudest > PeakLimiter::kFullScale)) {
+        limiter_.ReplaceWaitingFrames(staging + 2 * count);
+        continue;
+      }
+      // A frame passes full scale: the limiter's own way for the block, from
+      // the frames just made.
+      limiter_.ProcessFrames(block, count);
+      ClipToSamples(block, samples, 2 * count);
+      continue;
+    }
     CoupleAndGain(mix + 2 * std::size_t{first}, block, count);
     if (limiter_on_) limiter_.ProcessFrames(block, count);
-    std::int16_t* samples = out + 2 * std::size_t{first};
     if (!line_out) {
       std::fill(samples, samples + 2 * count, std::int16_t{0});
       continue;
@@ -70,6 +88,59 @@ void Gf1OutputStage::Process(const float* mix, std::int16_t* out, std::uint32_t 
     // One clip for the whole card; with the limiter on nothing reaches it.
     ClipToSamples(block, samples, 2 * count);
   }
+}
+
+float Gf1OutputStage::CoupleGainAndClipDelayed(const float* mix, float* staging, std::int16_t* out,
+                                               std::uint32_t count) {
+  constexpr std::uint32_t kWaiting = PeakLimiter::kLookAheadFrames;
+#if defined(__SSE2__)
+  // CoupleAndGain's operations frame by frame, with the clip of the frame
+  // kWaiting earlier (ClipToSamples' operations on two lanes) beside them.
+  __m128d last_in = _mm_loadu_pd(last_in_);
+  __m128d last_out = _mm_loadu_pd(last_out_);
+  const __m128d pole = _mm_set1_pd(pole_);
+  const __m128 gain = _mm_set1_ps(master_gain_);
+  const __m128 magnitude_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 low = _mm_set1_ps(-32768.0f);
+  const __m128 high = _mm_set1_ps(32767.0f);
+  __m128 peak = _mm_set1_ps(peak_);
+  __m128 loudest = _mm_setzero_ps();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const __m128d in = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(mix + 2 * i))));
+    __m128d coupled = in;
+    if (coupling_on_) {
+      coupled = _mm_mul_pd(pole, _mm_sub_pd(_mm_add_pd(last_out, in), last_in));
+      last_in = in;
+      last_out = coupled;
+    }
+    const __m128 frame = _mm_mul_ps(_mm_cvtpd_ps(coupled), gain);
+    const __m128 magnitude = _mm_and_ps(frame, magnitude_mask);
+    peak = _mm_max_ps(magnitude, peak);
+    loudest = _mm_max_ps(magnitude, loudest);
+    _mm_store_sd(reinterpret_cast<double*>(staging + 2 * (kWaiting + i)), _mm_castps_pd(frame));
+
+    const __m128 given = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(staging + 2 * i)));
+    const __m128i rounded = _mm_cvtps_epi32(_mm_min_ps(high, _mm_max_ps(low, given)));
+    const __m128i sample = _mm_srai_epi32(_mm_slli_epi32(rounded, 16), 16);
+    const auto pair = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packs_epi32(sample, sample)));
+    std::memcpy(out + 2 * i, &pair, sizeof pair);
+  }
+  _mm_storeu_pd(last_in_, last_in);
+  _mm_storeu_pd(last_out_, last_out);
+  float sides[4];
+  _mm_storeu_ps(sides, peak);
+  peak_ = std::max(std::max(peak_, sides[0]), sides[1]);
+  _mm_storeu_ps(sides, loudest);
+  return std::max(sides[0], sides[1]);
+#else
+  const float before = peak_;
+  peak_ = 0.0f;
+  CoupleAndGain(mix, staging + 2 * kWaiting, count);
+  const float loudest = peak_;
+  peak_ = std::max(before, loudest);
+  ClipToSamples(staging, out, 2 * count);
+  return loudest;
+#endif
 }
 
 void Gf1OutputStage::CoupleAndGain(const float* mix, float* frames, std::uint32_t count) {

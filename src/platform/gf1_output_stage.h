@@ -43,6 +43,11 @@ class Gf1OutputStage {
   // Coupling and master gain for count frames into frames, keeping the
   // peak.
   void CoupleAndGain(const float* mix, float* frames, std::uint32_t count);
+  // The same for an idle limiter's block, with its delay: staging holds the
+  // limiter's waiting frames and then gets the block's frames after them; out
+  // the clip of the first count frames of staging. Gives the largest
+  // magnitude of the block's frames (a NaN left out).
+  float CoupleGainAndClipDelayed(const float* mix, float* staging, std::int16_t* out, std::uint32_t count);
 
   double rate_hz_ = 0;
   // y[n] = a (y[n - 1] + x[n] - x[n - 1]), a = 1 / (1 + 2 pi fc / rate).

@@ -73,21 +73,29 @@ std::uint32_t PeakLimiter::FramesWithinFullScale(const float* frames, std::uint3
   return within;
 }
 
-void PeakLimiter::DelayBlock(float* frames, std::uint32_t count) {
-  // The pending frames, oldest first, then the block, in one line: the
-  // first count of it go out, the last kLookAheadFrames wait. The pending
-  // frames sit in the ring from two after the newest on.
-  std::array<float, 2 * (kLookAheadFrames + kMaxBlockFrames)> line;
+void PeakLimiter::CopyWaitingFrames(float* to) const {
+  // They sit in the ring from two after the newest on.
   const std::uint32_t first = (newest_ + 2) % kRing;
   const std::uint32_t to_end = std::min(kLookAheadFrames, kRing - first);
-  std::copy_n(frames_.begin() + 2 * first, 2 * to_end, line.begin());
-  std::copy_n(frames_.begin(), 2 * (kLookAheadFrames - to_end), line.begin() + 2 * to_end);
-  std::copy_n(frames, 2 * count, line.begin() + 2 * kLookAheadFrames);
-  std::copy_n(line.begin(), 2 * count, frames);
+  std::copy_n(frames_.begin() + 2 * first, 2 * to_end, to);
+  std::copy_n(frames_.begin(), 2 * (kLookAheadFrames - to_end), to + 2 * to_end);
+}
+
+void PeakLimiter::ReplaceWaitingFrames(const float* from) {
   // With the newest in the last slot, the waiting frames fill slots 1 to
   // kLookAheadFrames in order; slot 0 is the next one written.
   newest_ = kRing - 1;
-  std::copy_n(line.begin() + 2 * count, 2 * kLookAheadFrames, frames_.begin() + 2);
+  std::copy_n(from, 2 * kLookAheadFrames, frames_.begin() + 2);
+}
+
+void PeakLimiter::DelayBlock(float* frames, std::uint32_t count) {
+  // The waiting frames, then the block, in one line: the first count of it
+  // go out, the last kLookAheadFrames wait.
+  std::array<float, 2 * (kLookAheadFrames + kMaxBlockFrames)> line;
+  CopyWaitingFrames(line.data());
+  std::copy_n(frames, 2 * count, line.begin() + 2 * kLookAheadFrames);
+  std::copy_n(line.begin(), 2 * count, frames);
+  ReplaceWaitingFrames(line.data() + 2 * count);
 }
 
 void PeakLimiter::ProcessFrames(float* frames, std::uint32_t count) {

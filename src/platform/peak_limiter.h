@@ -32,6 +32,15 @@ class PeakLimiter {
   // through the delay, which this does without the per-frame gain work.
   void ProcessFrames(float* frames, std::uint32_t count);
 
+  // No frame of the window needs a gain below 1 and the gain is back at 1:
+  // a frame within full scale leaves everything as it is but the delay.
+  bool Idle() const { return since_peak_ == kRing && gain_ == 1.0f; }
+  // For a caller that does an idle limiter's delay itself: the
+  // kLookAheadFrames frames waiting to be given out, oldest first, and their
+  // replacement after frames that were all within full scale.
+  void CopyWaitingFrames(float* to) const;
+  void ReplaceWaitingFrames(const float* from);
+
   // Frames given out at a gain below 1, and the lowest gain, since creation.
   std::uint64_t limited_frames() const { return limited_frames_; }
   float lowest_gain() const { return lowest_gain_; }
@@ -46,9 +55,6 @@ class PeakLimiter {
   // An idle limiter's delay of count frames whose every side is within full
   // scale, in place.
   void DelayBlock(float* frames, std::uint32_t count);
-  // No frame of the window needs a gain below 1 and the gain is back at 1:
-  // a frame within full scale leaves everything as it is but the delay.
-  bool Idle() const { return since_peak_ == kRing && gain_ == 1.0f; }
   std::array<float, 2 * kRing> frames_{};
   // The gain each frame needs to stay within full scale (1 for most).
   std::array<float, kRing> needed_{};

@@ -253,5 +253,54 @@ TEST(PeakLimiter, BlocksOfAnySizeGiveTheFramesOfOneFrameAtATime) {
   EXPECT_GT(limiter.limited_frames(), 0u);
 }
 
+TEST(Gf1OutputStageLimiter, TheStageGivesTheCoupledFramesThroughTheLimiterThenTheClip) {
+  // Quiet stretches (where the stage delays the frames itself), bursts past
+  // full scale and their recovery, in calls of uneven sizes; the reference
+  // is the filter's arithmetic, the limiter frame by frame, then the clip.
+  std::vector<float> mix = Sine(300, 20'000, 5'000);
+  const std::vector<float> loud = Sine(300, 45'000, 900);
+  mix.insert(mix.end(), loud.begin(), loud.end());
+  const std::vector<float> quiet = Sine(300, 9'000, 12'000);
+  mix.insert(mix.end(), quiet.begin(), quiet.end());
+  mix[2 * 9'000 + 1] = 36'000.0f;
+  constexpr float kGain = 0.9f;
+
+  const double pole = 1.0 / (1.0 + 2.0 * std::numbers::pi * kCouplingCornerHz / kRate);
+  PeakLimiter limiter;
+  limiter.SetFrameRate(kRate);
+  double last_in[2] = {0, 0}, last_out[2] = {0, 0};
+  std::vector<std::int16_t> expected(mix.size());
+  for (std::size_t i = 0; i < mix.size() / 2; ++i) {
+    float frame[2];
+    for (int side = 0; side < 2; ++side) {
+      const double in = mix[2 * i + side];
+      const double coupled = pole * (last_out[side] + in - last_in[side]);
+      last_in[side] = in;
+      last_out[side] = coupled;
+      frame[side] = static_cast<float>(coupled) * kGain;
+    }
+    limiter.Process(frame);
+    for (int side = 0; side < 2; ++side) {
+      expected[2 * i + side] = static_cast<std::int16_t>(std::lrint(std::clamp(frame[side], -32768.0f, 32767.0f)));
+    }
+  }
+
+  Gf1OutputStage stage;
+  stage.SetFrameRate(kRate);
+  stage.SetMasterGain(kGain);
+  stage.SetLimiter(true);
+  std::vector<std::int16_t> out(mix.size());
+  const std::vector<std::uint32_t> sizes = {1, 255, 256, 300, 2'048, 17, 33};
+  std::size_t frame = 0;
+  for (std::size_t n = 0; frame < mix.size() / 2; ++n) {
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(sizes[n % sizes.size()], mix.size() / 2 - frame));
+    stage.Process(mix.data() + 2 * frame, out.data() + 2 * frame, count, true);
+    frame += count;
+  }
+  for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i]) << "sample " << i;
+  EXPECT_GT(stage.peak_limiter().limited_frames(), 0u);
+  EXPECT_EQ(stage.peak_limiter().limited_frames(), limiter.limited_frames());
+}
+
 }  // namespace
 }  // namespace prism::platform
