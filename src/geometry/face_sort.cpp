@@ -1,5 +1,6 @@
 #include "geometry/face_sort.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -92,7 +93,8 @@ void SortShort(std::int32_t* words, const ShortOrders& orders) {
   for (int p = 0; p < kLength; ++p) words[p] = in[(from >> (2 * p)) & 3];
 }
 
-void Quicksort(std::int32_t* words, int first, int last) {
+// The partition as the program writes it, one word at a time.
+void PlainPartition(std::int32_t* words, int first, int last, int& i_out, int& j_out) {
   const std::int16_t pivot = KeyOf(words[(first + last) / 2]);
   const std::int32_t below_pivot = Pack(pivot, 0);
   const std::int32_t above_pivot = Pack(pivot, 0xFFFF);
@@ -108,8 +110,105 @@ void Quicksort(std::int32_t* words, int first, int last) {
       --j;
     }
   } while (i <= j);
+  i_out = i;
+  j_out = j;
+}
+
+void Quicksort(std::int32_t* words, int first, int last) {
+  int i;
+  int j;
+  PlainPartition(words, first, last, i, j);
   if (first < j) Quicksort(words, first, j);
   if (i < last) Quicksort(words, i, last);
+}
+
+// The stops of the partition's scans, listed a block at a time without a
+// branch per word: the plain scans stop after a step or two on random keys,
+// each time on a branch that the processor guesses wrong about half the
+// time.
+constexpr int kBlock = 16;
+constexpr int kListedFrom = 8;
+
+struct StopList {
+  std::array<int, kBlock> at;
+  int count = 0;
+  int next = 0;
+};
+
+// The positions from `from` up to `last` (at most a block of them) whose
+// words are not below the pivot; returns where the next block starts.
+int ListUpStops(const std::int32_t* words, int from, int last, std::int32_t below_pivot, StopList& list) {
+  const int end = std::min(last, from + kBlock - 1);
+  int count = 0;
+  for (int p = from; p <= end; ++p) {
+    list.at[static_cast<std::size_t>(count)] = p;
+    count += words[p] >= below_pivot;
+  }
+  list.count = count;
+  list.next = 0;
+  return end + 1;
+}
+
+// The positions from `from` down to `first` whose words are not above it.
+int ListDownStops(const std::int32_t* words, int from, int first, std::int32_t above_pivot, StopList& list) {
+  const int end = std::max(first, from - kBlock + 1);
+  int count = 0;
+  for (int p = from; p >= end; --p) {
+    list.at[static_cast<std::size_t>(count)] = p;
+    count += words[p] <= above_pivot;
+  }
+  list.count = count;
+  list.next = 0;
+  return end - 1;
+}
+
+// The program's partition of words[first] to words[last]: i runs up to a
+// word not below the pivot, j down to one not above it, and while i <= j the
+// two are swapped and both move on. Its k-th swap takes the k-th stop of
+// each scan as the words stood before the partition, except that a scan
+// also stops on the word that the other scan's last swap put there: i at
+// the last j, j at the last i. The stops are listed from the words as they
+// stand when their block is read; words moved by earlier swaps are read
+// only beyond those last places, where the stop is the last place anyway.
+// So the swaps, and the i and j that the partition ends with, are the plain
+// loops' own.
+void Partition(std::int32_t* words, int first, int last, int& i_out, int& j_out) {
+  const std::int16_t pivot = KeyOf(words[(first + last) / 2]);
+  const std::int32_t below_pivot = Pack(pivot, 0);
+  const std::int32_t above_pivot = Pack(pivot, 0xFFFF);
+  StopList up;
+  StopList down;
+  int up_from = first;
+  int down_from = last;
+  // The first scans stop at the pivot's word at the latest.
+  int last_i = first;
+  int last_j = last;
+  for (;;) {
+    while (up.next == up.count && up_from <= last) up_from = ListUpStops(words, up_from, last, below_pivot, up);
+    while (down.next == down.count && down_from >= first) {
+      down_from = ListDownStops(words, down_from, first, above_pivot, down);
+    }
+    // Past the last listed stop, the caps below decide.
+    const int listed_i = up.next < up.count ? up.at[static_cast<std::size_t>(up.next)] : last + 1;
+    const int listed_j = down.next < down.count ? down.at[static_cast<std::size_t>(down.next)] : first - 1;
+    const int i = std::min(listed_i, last_j);
+    const int j = std::max(listed_j, last_i);
+    if (i > j) {
+      i_out = i;
+      j_out = j;
+      return;
+    }
+    std::swap(words[i], words[j]);
+    if (i + 1 > j - 1) {
+      i_out = i + 1;
+      j_out = j - 1;
+      return;
+    }
+    ++up.next;
+    ++down.next;
+    last_i = i;
+    last_j = j;
+  }
 }
 
 // The same quicksort, with its short ranges put in order by look-up.
@@ -127,20 +226,15 @@ void Sort(std::int32_t* words, int first, int last, const ShortOrders& orders) {
     default:
       break;
   }
-  const std::int16_t pivot = KeyOf(words[(first + last) / 2]);
-  const std::int32_t below_pivot = Pack(pivot, 0);
-  const std::int32_t above_pivot = Pack(pivot, 0xFFFF);
-  int i = first;
-  int j = last;
-  do {
-    while (words[i] < below_pivot) ++i;
-    while (above_pivot < words[j]) --j;
-    if (i <= j) {
-      std::swap(words[i], words[j]);
-      ++i;
-      --j;
-    }
-  } while (i <= j);
+  // A range of a few faces takes the plain partition: listing its stops
+  // costs more there than the guesses it saves.
+  int i;
+  int j;
+  if (last - first < kListedFrom) {
+    PlainPartition(words, first, last, i, j);
+  } else {
+    Partition(words, first, last, i, j);
+  }
   if (first < j) Sort(words, first, j, orders);
   if (i < last) Sort(words, i, last, orders);
 }
