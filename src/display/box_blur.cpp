@@ -129,16 +129,38 @@ void ChainInLanes(const std::array<std::uint16_t, kRow>& others, std::uint32_t c
     _mm_store_si128(reinterpret_cast<__m128i*>(high.data() + t * kLanes), from_high);
   }
 
-  // The pixels of each segment before its two runs meet, from the true end
-  // of the segment before. Lane 0 started from the true value.
-  for (std::uint32_t lane = 1; lane < kLanes && lane * kLaneLength < count; ++lane) {
-    std::uint32_t value = low[(kLaneLength - 1) * kLanes + lane - 1];
-    for (int t = 0; t < kLaneLength; ++t) {
-      const std::size_t at = static_cast<std::size_t>(t) * kLanes + lane;
-      if (low[at] == high[at]) break;
-      // The lanes' own quotient, which is the division's for this divisor.
-      value = ((by_step[at] + value) * std::uint32_t{multiplier}) >> (16 + kVectorShift);
-      low[at] = static_cast<std::uint16_t>(value);
+  // The two runs of a segment agree from the step where they meet on, and
+  // there they are the true chain; lane 0 started from the true value. Once
+  // every lane has met, the last step holds each segment's true end, so the
+  // steps before the last meeting are run once more, every lane from the
+  // true end of the segment before.
+  int all_met = 0;
+  while (all_met < kLaneLength) {
+    const __m128i low_step = _mm_load_si128(reinterpret_cast<const __m128i*>(low.data() + all_met * kLanes));
+    const __m128i high_step = _mm_load_si128(reinterpret_cast<const __m128i*>(high.data() + all_met * kLanes));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(low_step, high_step)) == 0xFFFF) break;
+    ++all_met;
+  }
+  if (all_met < kLaneLength) {
+    const __m128i ends = _mm_load_si128(reinterpret_cast<const __m128i*>(low.data() + (kLaneLength - 1) * kLanes));
+    __m128i from = _mm_insert_epi16(_mm_slli_si128(ends, 2), static_cast<int>(left), 0);
+    for (int t = 0; t < all_met; ++t) {
+      const __m128i sums = _mm_load_si128(reinterpret_cast<const __m128i*>(by_step.data() + t * kLanes));
+      from = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(sums, from), m), kVectorShift);
+      _mm_store_si128(reinterpret_cast<__m128i*>(low.data() + t * kLanes), from);
+    }
+  } else {
+    // A segment whose runs never met (a divisor close to the sum's reach):
+    // its pixels one by one, from the true end of the segment before.
+    for (std::uint32_t lane = 1; lane < kLanes && lane * kLaneLength < count; ++lane) {
+      std::uint32_t value = low[(kLaneLength - 1) * kLanes + lane - 1];
+      for (int t = 0; t < kLaneLength; ++t) {
+        const std::size_t at = static_cast<std::size_t>(t) * kLanes + lane;
+        if (low[at] == high[at]) break;
+        // The lanes' own quotient, which is the division's for this divisor.
+        value = ((by_step[at] + value) * std::uint32_t{multiplier}) >> (16 + kVectorShift);
+        low[at] = static_cast<std::uint16_t>(value);
+      }
     }
   }
 
