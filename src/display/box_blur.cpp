@@ -9,6 +9,13 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PRISM_BLUR_WIDE_SUMS 1
+#endif
+
+#include "display/wide_vectors.h"
+
 namespace prism::display {
 
 namespace {
@@ -190,6 +197,31 @@ std::uint16_t LaneMultiplier([[maybe_unused]] std::uint8_t divisor) {
   return 0;
 }
 
+#if defined(PRISM_BLUR_WIDE_SUMS)
+// The sums of each pixel's eight other bytes, and the pixels themselves, as
+// BlurRow's SSE2 loop makes them, for `count` pixels (16 or more) from
+// `centre_row` on: each byte widened as it is loaded, sixteen sums to a
+// 32-byte vector.
+constexpr std::array<std::ptrdiff_t, 8> kOtherEight = {-static_cast<std::ptrdiff_t>(kReach), -kRow, 1 - kRow, 0, 1,
+                                                      kRow - 1, kRow, kReach};
+
+__attribute__((target("avx2"))) void SumOthersWide(const std::uint8_t* centre_row, std::uint32_t count,
+                                                   std::uint16_t* others, std::uint8_t* middle) {
+  for (std::uint32_t at = 0;; at += 16) {
+    if (at + 16 > count) at = count - 16;
+    const std::uint8_t* centre = centre_row + at;
+    // (Written out: a lambda here would not take the function's target.)
+    __m256i sum = _mm256_setzero_si256();
+    for (const std::ptrdiff_t delta : kOtherEight) {
+      sum = _mm256_add_epi16(sum, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + delta))));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(others + at), sum);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(middle + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre)));
+    if (at + 16 == count) break;
+  }
+}
+#endif
+
 // A row no wider than the image whose neighbourhood stays inside the block.
 // Of a pixel's nine bytes only the left one can have been replaced by this
 // row's own pass (in place); the rest are summed for the whole row first, so
@@ -209,6 +241,12 @@ void BlurRow(const std::uint8_t* source, std::uint8_t* destination, std::uint32_
   // the ones before when the row is not a multiple of them: the sums only
   // read the source, so the overlap is summed again to the same values, and
   // no loads go beyond the bytes the one-by-one sums read.
+#if defined(PRISM_BLUR_WIDE_SUMS)
+  if (summed_ahead >= 16 && UseVectors256()) {
+    SumOthersWide(source + row, summed_ahead, others.data(), middle.data());
+    i = summed_ahead;
+  } else
+#endif
   if (summed_ahead >= 16) {
     const __m128i zero = _mm_setzero_si128();
     for (std::uint32_t at = 0;; at += 16) {
