@@ -12,8 +12,10 @@
 
 #include "../tests/geometry/test_meshes.h"
 #include "geometry/clipped_texture_triangle.h"
+#include "geometry/face_sort.h"
 #include "geometry/fill_textured_triangle.h"
 #include "geometry/object_drawing.h"
+#include "geometry/object_workspace.h"
 #include "geometry/texture_triangle.h"
 #include "geometry/trig_tables.h"
 #include "platform/machine.h"
@@ -83,6 +85,53 @@ void BM_DrawObjectClipped_TestSphere52(benchmark::State& state) { BallClipped52(
 void BM_DrawObject_BuiltinFlat11(benchmark::State& state) { Flat11(state, runtime::FlatObject()); }
 void BM_DrawObject_TestFlatBody11(benchmark::State& state) { Flat11(state, Bench().flat_body); }
 
+// The face sort alone, on the keys of the frames of each built-in object as
+// the scene draws them (the ball turning 2 degrees a frame about all three
+// axes; the flat object tilted 82 degrees, rolling 14 and spinning 2), one
+// frame after another, unsorted again before each run. How long a quicksort
+// takes depends on the order the keys come in, and the mesh's face order
+// makes some frames far slower than others.
+constexpr int kSortFrames = 180;
+
+std::vector<std::vector<std::int16_t>> FrameKeys(bool flat) {
+  GeometryBench& b = Bench();
+  std::vector<std::vector<std::int16_t>> frames;
+  std::uint16_t spin = 1;
+  std::uint16_t roll = 1;
+  for (int frame = 0; frame < kSortFrames; ++frame) {
+    if (flat) {
+      DrawObject(runtime::FlatObject(), *b.texture, 160, 100, 82, roll, spin, 11, *b.destination, 533, 5);
+    } else {
+      DrawObjectClipped(runtime::BallObject(), *b.texture, 160, 100, spin, spin, spin, 1, 1, 1, 52, *b.destination);
+    }
+    std::vector<std::int16_t> keys(WorkFaceCount + 1u);
+    for (std::uint16_t p = 1; p <= WorkFaceCount; ++p) keys[FaceOrder[p]] = FaceKey[p];
+    frames.push_back(std::move(keys));
+    spin = static_cast<std::uint16_t>(spin + 2 >= 360 ? 1 : spin + 2);
+    roll = static_cast<std::uint16_t>(roll + 14 >= 360 ? 1 : roll + 14);
+  }
+  return frames;
+}
+
+void SortFrames(benchmark::State& state, bool flat) {
+  const auto frames = FrameKeys(flat);
+  std::size_t frame = 0;
+  for (auto _ : state) {
+    const std::vector<std::int16_t>& keys = frames[frame];
+    const auto n = static_cast<std::uint16_t>(keys.size() - 1);
+    for (std::uint16_t f = 1; f <= n; ++f) {
+      FaceKey[f] = keys[f];
+      FaceOrder[f] = f;
+    }
+    SortFaces(1, n);
+    benchmark::ClobberMemory();
+    frame = (frame + 1) % frames.size();
+  }
+}
+
+void BM_SortFaces_BuiltinBall(benchmark::State& state) { SortFrames(state, false); }
+void BM_SortFaces_BuiltinFlat(benchmark::State& state) { SortFrames(state, true); }
+
 // One face of about the ball's largest size on screen (78 pixels, 44 texels).
 void BM_TextureTriangle_Face78(benchmark::State& state) {
   GeometryBench& b = Bench();
@@ -104,6 +153,8 @@ BENCHMARK(BM_DrawObjectClipped_BuiltinBall52)->Repetitions(kRepetitions)->Report
 BENCHMARK(BM_DrawObjectClipped_TestSphere52)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DrawObject_BuiltinFlat11)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DrawObject_TestFlatBody11)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SortFaces_BuiltinBall)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SortFaces_BuiltinFlat)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TextureTriangle_Face78)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ClippedTextureTriangle_Face78)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 

@@ -9,6 +9,13 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PRISM_BLUR_WIDE_SUMS 1
+#endif
+
+#include "display/wide_vectors.h"
+
 namespace prism::display {
 
 namespace {
@@ -129,16 +136,38 @@ void ChainInLanes(const std::array<std::uint16_t, kRow>& others, std::uint32_t c
     _mm_store_si128(reinterpret_cast<__m128i*>(high.data() + t * kLanes), from_high);
   }
 
-  // The pixels of each segment before its two runs meet, from the true end
-  // of the segment before. Lane 0 started from the true value.
-  for (std::uint32_t lane = 1; lane < kLanes && lane * kLaneLength < count; ++lane) {
-    std::uint32_t value = low[(kLaneLength - 1) * kLanes + lane - 1];
-    for (int t = 0; t < kLaneLength; ++t) {
-      const std::size_t at = static_cast<std::size_t>(t) * kLanes + lane;
-      if (low[at] == high[at]) break;
-      // The lanes' own quotient, which is the division's for this divisor.
-      value = ((by_step[at] + value) * std::uint32_t{multiplier}) >> (16 + kVectorShift);
-      low[at] = static_cast<std::uint16_t>(value);
+  // The two runs of a segment agree from the step where they meet on, and
+  // there they are the true chain; lane 0 started from the true value. Once
+  // every lane has met, the last step holds each segment's true end, so the
+  // steps before the last meeting are run once more, every lane from the
+  // true end of the segment before.
+  int all_met = 0;
+  while (all_met < kLaneLength) {
+    const __m128i low_step = _mm_load_si128(reinterpret_cast<const __m128i*>(low.data() + all_met * kLanes));
+    const __m128i high_step = _mm_load_si128(reinterpret_cast<const __m128i*>(high.data() + all_met * kLanes));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(low_step, high_step)) == 0xFFFF) break;
+    ++all_met;
+  }
+  if (all_met < kLaneLength) {
+    const __m128i ends = _mm_load_si128(reinterpret_cast<const __m128i*>(low.data() + (kLaneLength - 1) * kLanes));
+    __m128i from = _mm_insert_epi16(_mm_slli_si128(ends, 2), static_cast<int>(left), 0);
+    for (int t = 0; t < all_met; ++t) {
+      const __m128i sums = _mm_load_si128(reinterpret_cast<const __m128i*>(by_step.data() + t * kLanes));
+      from = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(sums, from), m), kVectorShift);
+      _mm_store_si128(reinterpret_cast<__m128i*>(low.data() + t * kLanes), from);
+    }
+  } else {
+    // A segment whose runs never met (a divisor close to the sum's reach):
+    // its pixels one by one, from the true end of the segment before.
+    for (std::uint32_t lane = 1; lane < kLanes && lane * kLaneLength < count; ++lane) {
+      std::uint32_t value = low[(kLaneLength - 1) * kLanes + lane - 1];
+      for (int t = 0; t < kLaneLength; ++t) {
+        const std::size_t at = static_cast<std::size_t>(t) * kLanes + lane;
+        if (low[at] == high[at]) break;
+        // The lanes' own quotient, which is the division's for this divisor.
+        value = ((by_step[at] + value) * std::uint32_t{multiplier}) >> (16 + kVectorShift);
+        low[at] = static_cast<std::uint16_t>(value);
+      }
     }
   }
 
@@ -168,6 +197,31 @@ std::uint16_t LaneMultiplier([[maybe_unused]] std::uint8_t divisor) {
   return 0;
 }
 
+#if defined(PRISM_BLUR_WIDE_SUMS)
+// The sums of each pixel's eight other bytes, and the pixels themselves, as
+// BlurRow's SSE2 loop makes them, for `count` pixels (16 or more) from
+// `centre_row` on: each byte widened as it is loaded, sixteen sums to a
+// 32-byte vector.
+constexpr std::array<std::ptrdiff_t, 8> kOtherEight = {-static_cast<std::ptrdiff_t>(kReach), -kRow, 1 - kRow, 0, 1,
+                                                      kRow - 1, kRow, kReach};
+
+__attribute__((target("avx2"))) void SumOthersWide(const std::uint8_t* centre_row, std::uint32_t count,
+                                                   std::uint16_t* others, std::uint8_t* middle) {
+  for (std::uint32_t at = 0;; at += 16) {
+    if (at + 16 > count) at = count - 16;
+    const std::uint8_t* centre = centre_row + at;
+    // (Written out: a lambda here would not take the function's target.)
+    __m256i sum = _mm256_setzero_si256();
+    for (const std::ptrdiff_t delta : kOtherEight) {
+      sum = _mm256_add_epi16(sum, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + delta))));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(others + at), sum);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(middle + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre)));
+    if (at + 16 == count) break;
+  }
+}
+#endif
+
 // A row no wider than the image whose neighbourhood stays inside the block.
 // Of a pixel's nine bytes only the left one can have been replaced by this
 // row's own pass (in place); the rest are summed for the whole row first, so
@@ -187,6 +241,12 @@ void BlurRow(const std::uint8_t* source, std::uint8_t* destination, std::uint32_
   // the ones before when the row is not a multiple of them: the sums only
   // read the source, so the overlap is summed again to the same values, and
   // no loads go beyond the bytes the one-by-one sums read.
+#if defined(PRISM_BLUR_WIDE_SUMS)
+  if (summed_ahead >= 16 && UseVectors256()) {
+    SumOthersWide(source + row, summed_ahead, others.data(), middle.data());
+    i = summed_ahead;
+  } else
+#endif
   if (summed_ahead >= 16) {
     const __m128i zero = _mm_setzero_si128();
     for (std::uint32_t at = 0;; at += 16) {

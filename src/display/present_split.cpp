@@ -5,10 +5,72 @@
 #include "display/component_tables.h"
 #include "display/palette.h"
 #include "display/split_lines.h"
+#include "display/wide_vectors.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PRISM_PRESENT_BYTE_SHUFFLES 1
+#endif
 
 namespace prism::display {
 
 namespace sl = split_lines;
+
+namespace {
+
+#if defined(PRISM_PRESENT_BYTE_SHUFFLES)
+// The shown bytes of both lines of a pair for every level, as byte tables
+// of 256: four 64-byte vectors each.
+struct PairBytes {
+  alignas(64) std::array<std::uint8_t, 256> first;
+  alignas(64) std::array<std::uint8_t, 256> second;
+};
+
+// Byte t of a vector from 4 t of the 128 bytes of two (or 64 of one).
+alignas(64) constexpr std::array<std::uint8_t, 64> kEveryFourth = [] {
+  std::array<std::uint8_t, 64> index{};
+  for (std::size_t t = 0; t < index.size(); ++t) index[t] = static_cast<std::uint8_t>((4 * t) & 127);
+  return index;
+}();
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i LookUp(const std::uint8_t* table,
+                                                                             __m512i levels) {
+  const __m512i low = _mm512_permutex2var_epi8(_mm512_load_si512(table), levels, _mm512_load_si512(table + 64));
+  const __m512i high =
+      _mm512_permutex2var_epi8(_mm512_load_si512(table + 128), levels, _mm512_load_si512(table + 192));
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(levels), low, high);
+}
+
+// Both lines of a pair, 80 bytes each, from source bytes 0, 4, ..., 316 of
+// `in`: the levels gathered into one vector of 64 and one of 16, and looked
+// up 64 at a time in the two byte tables. The last source bytes are read
+// with a mask, so that nothing past byte 316 is touched.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MakePairByteShuffles(const std::uint8_t* in,
+                                                                                 const PairBytes& bytes,
+                                                                                 std::uint8_t* first_out,
+                                                                                 std::uint8_t* second_out) {
+  const __m512i every_fourth = _mm512_load_si512(kEveryFourth.data());
+  const __m512i c0 = _mm512_loadu_si512(in);
+  const __m512i c1 = _mm512_loadu_si512(in + 64);
+  const __m512i c2 = _mm512_loadu_si512(in + 128);
+  const __m512i c3 = _mm512_loadu_si512(in + 192);
+  constexpr int kTailBytes = sl::kLineSourceSpan - 256;
+  const __m512i c4 = _mm512_maskz_loadu_epi8((std::uint64_t{1} << kTailBytes) - 1, in + 256);
+  const __m512i levels_0_31 = _mm512_permutex2var_epi8(c0, every_fourth, c1);
+  const __m512i levels_32_63 = _mm512_permutex2var_epi8(c2, every_fourth, c3);
+  // (The lane moves are the ones whose GCC 12 forms leave nothing
+  // undefined: its casts and inserts warn as if they did.)
+  const __m512i levels_head = _mm512_maskz_shuffle_i64x2(0xFF, levels_0_31, levels_32_63, 0x44);
+  const __m512i levels_tail = _mm512_permutex2var_epi8(c4, every_fourth, c4);
+  constexpr __mmask64 kTailLevels = 0xFFFF;
+  _mm512_storeu_si512(first_out, LookUp(bytes.first.data(), levels_head));
+  _mm512_mask_storeu_epi8(first_out + 64, kTailLevels, LookUp(bytes.first.data(), levels_tail));
+  _mm512_storeu_si512(second_out, LookUp(bytes.second.data(), levels_head));
+  _mm512_mask_storeu_epi8(second_out + 64, kTailLevels, LookUp(bytes.second.data(), levels_tail));
+}
+#endif
+
+}  // namespace
 
 void PresentSplit(ConstFarAddress source, std::uint16_t destination_segment, std::uint16_t destination_offset,
                   std::uint16_t count) {
@@ -33,6 +95,25 @@ void PresentSplit(ConstFarAddress source, std::uint16_t destination_segment, std
     }
   }
   sl::GatheredRow gathered;
+#if defined(PRISM_PRESENT_BYTE_SHUFFLES)
+  if (UseByteShuffles512()) {
+    std::array<PairBytes, 3> pair_bytes;
+    for (std::size_t pair = 0; pair < pair_bytes.size(); ++pair) {
+      for (std::size_t level = 0; level < 256; ++level) {
+        pair_bytes[pair].first[level] = static_cast<std::uint8_t>(pair_tables[pair][level]);
+        pair_bytes[pair].second[level] = static_cast<std::uint8_t>(pair_tables[pair][level] >> 16);
+      }
+    }
+    sl::PresentLinePairs(destination_segment, destination_offset, count,
+                         [&](int pair, std::uint16_t row_offset, std::uint8_t* first_out, std::uint8_t* second_out) {
+                           const std::uint8_t* in = sl::LineSource(
+                               *source.segment, static_cast<std::uint16_t>(source.offset + row_offset), gathered);
+                           MakePairByteShuffles(in, pair_bytes[static_cast<std::size_t>(pair)], first_out,
+                                                second_out);
+                         });
+    return;
+  }
+#endif
   sl::PresentLinePairs(destination_segment, destination_offset, count,
                        [&](int pair, std::uint16_t row_offset, std::uint8_t* first_out, std::uint8_t* second_out) {
                          const std::uint8_t* in = sl::LineSource(

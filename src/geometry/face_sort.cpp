@@ -1,5 +1,6 @@
 #include "geometry/face_sort.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -24,24 +25,218 @@ std::int32_t Pack(std::int16_t key, std::uint16_t face) {
 
 std::int16_t KeyOf(std::int32_t packed) { return static_cast<std::int16_t>(packed >> 16); }
 
-void Sort(int first, int last) {
-  const std::int16_t pivot = KeyOf(PackedFaces[(first + last) / 2]);
+// The program's quicksort over words[first] to words[last].
+void Quicksort(std::int32_t* words, int first, int last);
+
+// Ranges of two to four faces, which are most of the quicksort's calls, each
+// with branches that the processor cannot guess. What the quicksort makes of
+// such a range depends only on how its keys compare with each other, pair by
+// pair: so each outcome is worked out once, by the quicksort itself, and a
+// short range is then put in order by one look-up without a branch.
+constexpr int kShortestLooked = 2;
+constexpr int kLongestLooked = 4;
+// Three outcomes (below, equal, above) for each of the six pairs of four.
+constexpr int kPairOutcomes = 729;
+
+// The outcome of comparing the keys of every pair of the range, in the order
+// (0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (2, 3), as a number in base 3.
+template <int kLength>
+int PairCode(const std::int32_t* words) {
+  int code = 0;
+  int weight = 1;
+  for (int a = 0; a < kLength; ++a) {
+    for (int b = a + 1; b < kLength; ++b) {
+      const std::int16_t ka = KeyOf(words[a]);
+      const std::int16_t kb = KeyOf(words[b]);
+      code += weight * ((ka > kb) - (ka < kb) + 1);
+      weight *= 3;
+    }
+  }
+  return code;
+}
+
+// For each length and pair code, where each position's word comes from: two
+// bits per position.
+struct ShortOrders {
+  std::array<std::array<std::uint8_t, kPairOutcomes>, kLongestLooked + 1> from;
+
+  ShortOrders() {
+    for (int length = kShortestLooked; length <= kLongestLooked; ++length) {
+      // Every choice of keys 0 to length - 1 gives every possible outcome.
+      int choices = 1;
+      for (int p = 0; p < length; ++p) choices *= length;
+      for (int choice = 0; choice < choices; ++choice) {
+        std::array<std::int32_t, kLongestLooked + 1> words{};
+        for (int p = 0, rest = choice; p < length; ++p, rest /= length) {
+          words[static_cast<std::size_t>(p + 1)] = Pack(static_cast<std::int16_t>(rest % length),
+                                                        static_cast<std::uint16_t>(p));
+        }
+        const int code = length == 2   ? PairCode<2>(words.data() + 1)
+                         : length == 3 ? PairCode<3>(words.data() + 1)
+                                       : PairCode<4>(words.data() + 1);
+        Quicksort(words.data(), 1, length);
+        std::uint8_t packed = 0;
+        for (int p = 0; p < length; ++p) {
+          packed = static_cast<std::uint8_t>(packed | ((words[static_cast<std::size_t>(p + 1)] & 3) << (2 * p)));
+        }
+        from[static_cast<std::size_t>(length)][static_cast<std::size_t>(code)] = packed;
+      }
+    }
+  }
+};
+
+template <int kLength>
+void SortShort(std::int32_t* words, const ShortOrders& orders) {
+  const std::uint8_t from = orders.from[kLength][static_cast<std::size_t>(PairCode<kLength>(words))];
+  std::array<std::int32_t, kLength> in;
+  for (int p = 0; p < kLength; ++p) in[static_cast<std::size_t>(p)] = words[p];
+  for (int p = 0; p < kLength; ++p) words[p] = in[(from >> (2 * p)) & 3];
+}
+
+// The partition as the program writes it, one word at a time.
+void PlainPartition(std::int32_t* words, int first, int last, int& i_out, int& j_out) {
+  const std::int16_t pivot = KeyOf(words[(first + last) / 2]);
   const std::int32_t below_pivot = Pack(pivot, 0);
   const std::int32_t above_pivot = Pack(pivot, 0xFFFF);
   // Signed, because j may step below first before the loop ends.
   int i = first;
   int j = last;
   do {
-    while (PackedFaces[i] < below_pivot) ++i;
-    while (above_pivot < PackedFaces[j]) --j;
+    while (words[i] < below_pivot) ++i;
+    while (above_pivot < words[j]) --j;
     if (i <= j) {
-      std::swap(PackedFaces[i], PackedFaces[j]);
+      std::swap(words[i], words[j]);
       ++i;
       --j;
     }
   } while (i <= j);
-  if (first < j) Sort(first, j);
-  if (i < last) Sort(i, last);
+  i_out = i;
+  j_out = j;
+}
+
+void Quicksort(std::int32_t* words, int first, int last) {
+  int i;
+  int j;
+  PlainPartition(words, first, last, i, j);
+  if (first < j) Quicksort(words, first, j);
+  if (i < last) Quicksort(words, i, last);
+}
+
+// The stops of the partition's scans, listed a block at a time without a
+// branch per word: the plain scans stop after a step or two on random keys,
+// each time on a branch that the processor guesses wrong about half the
+// time.
+constexpr int kBlock = 16;
+constexpr int kListedFrom = 8;
+
+struct StopList {
+  std::array<int, kBlock> at;
+  int count = 0;
+  int next = 0;
+};
+
+// The positions from `from` up to `last` (at most a block of them) whose
+// words are not below the pivot; returns where the next block starts.
+int ListUpStops(const std::int32_t* words, int from, int last, std::int32_t below_pivot, StopList& list) {
+  const int end = std::min(last, from + kBlock - 1);
+  int count = 0;
+  for (int p = from; p <= end; ++p) {
+    list.at[static_cast<std::size_t>(count)] = p;
+    count += words[p] >= below_pivot;
+  }
+  list.count = count;
+  list.next = 0;
+  return end + 1;
+}
+
+// The positions from `from` down to `first` whose words are not above it.
+int ListDownStops(const std::int32_t* words, int from, int first, std::int32_t above_pivot, StopList& list) {
+  const int end = std::max(first, from - kBlock + 1);
+  int count = 0;
+  for (int p = from; p >= end; --p) {
+    list.at[static_cast<std::size_t>(count)] = p;
+    count += words[p] <= above_pivot;
+  }
+  list.count = count;
+  list.next = 0;
+  return end - 1;
+}
+
+// The program's partition of words[first] to words[last]: i runs up to a
+// word not below the pivot, j down to one not above it, and while i <= j the
+// two are swapped and both move on. Its k-th swap takes the k-th stop of
+// each scan as the words stood before the partition, except that a scan
+// also stops on the word that the other scan's last swap put there: i at
+// the last j, j at the last i. The stops are listed from the words as they
+// stand when their block is read; words moved by earlier swaps are read
+// only beyond those last places, where the stop is the last place anyway.
+// So the swaps, and the i and j that the partition ends with, are the plain
+// loops' own.
+void Partition(std::int32_t* words, int first, int last, int& i_out, int& j_out) {
+  const std::int16_t pivot = KeyOf(words[(first + last) / 2]);
+  const std::int32_t below_pivot = Pack(pivot, 0);
+  const std::int32_t above_pivot = Pack(pivot, 0xFFFF);
+  StopList up;
+  StopList down;
+  int up_from = first;
+  int down_from = last;
+  // The first scans stop at the pivot's word at the latest.
+  int last_i = first;
+  int last_j = last;
+  for (;;) {
+    while (up.next == up.count && up_from <= last) up_from = ListUpStops(words, up_from, last, below_pivot, up);
+    while (down.next == down.count && down_from >= first) {
+      down_from = ListDownStops(words, down_from, first, above_pivot, down);
+    }
+    // Past the last listed stop, the caps below decide.
+    const int listed_i = up.next < up.count ? up.at[static_cast<std::size_t>(up.next)] : last + 1;
+    const int listed_j = down.next < down.count ? down.at[static_cast<std::size_t>(down.next)] : first - 1;
+    const int i = std::min(listed_i, last_j);
+    const int j = std::max(listed_j, last_i);
+    if (i > j) {
+      i_out = i;
+      j_out = j;
+      return;
+    }
+    std::swap(words[i], words[j]);
+    if (i + 1 > j - 1) {
+      i_out = i + 1;
+      j_out = j - 1;
+      return;
+    }
+    ++up.next;
+    ++down.next;
+    last_i = i;
+    last_j = j;
+  }
+}
+
+// The same quicksort, with its short ranges put in order by look-up.
+void Sort(std::int32_t* words, int first, int last, const ShortOrders& orders) {
+  switch (last - first + 1) {
+    case 2:
+      SortShort<2>(words + first, orders);
+      return;
+    case 3:
+      SortShort<3>(words + first, orders);
+      return;
+    case 4:
+      SortShort<4>(words + first, orders);
+      return;
+    default:
+      break;
+  }
+  // A range of a few faces takes the plain partition: listing its stops
+  // costs more there than the guesses it saves.
+  int i;
+  int j;
+  if (last - first < kListedFrom) {
+    PlainPartition(words, first, last, i, j);
+  } else {
+    Partition(words, first, last, i, j);
+  }
+  if (first < j) Sort(words, first, j, orders);
+  if (i < last) Sort(words, i, last, orders);
 }
 
 }  // namespace
@@ -50,11 +245,12 @@ void SortFaces(std::uint16_t first, std::uint16_t last) {
   // Positions outside the working arrays are never sorted; an empty range has
   // nothing to sort (the stated procedure would read a key before it).
   if (first < 1 || last > kMaxObjectFaces || first > last) return;
-  for (int f = first; f <= last; ++f) PackedFaces[f] = Pack(FaceKey[f], FaceOrder[f]);
-  Sort(first, last);
+  static const ShortOrders orders;
+  for (int f = first; f <= last; ++f) PackedFaces[static_cast<std::size_t>(f)] = Pack(FaceKey[f], FaceOrder[f]);
+  Sort(PackedFaces.data(), first, last, orders);
   for (int f = first; f <= last; ++f) {
-    FaceKey[f] = KeyOf(PackedFaces[f]);
-    FaceOrder[f] = static_cast<std::uint16_t>(PackedFaces[f]);
+    FaceKey[f] = KeyOf(PackedFaces[static_cast<std::size_t>(f)]);
+    FaceOrder[f] = static_cast<std::uint16_t>(PackedFaces[static_cast<std::size_t>(f)]);
   }
 }
 

@@ -52,6 +52,86 @@ bool AboveUnsigned(const TriangleCorner& p, const TriangleCorner& q) {
   return static_cast<std::uint16_t>(p.y) < static_cast<std::uint16_t>(q.y);
 }
 
+// The texel offsets along a row from the middle row's left end. A span
+// reads them from entry 0 to its own width, and spans of other rows can be
+// a pixel or two wider than the middle row; so entries are added as the
+// spans reach them, as far as the widest one drawn and never further.
+// Filling all 321 for every face cost more than drawing the flat object's
+// small faces.
+struct RowOffsets {
+  std::int32_t u, v;
+  std::int32_t du, dv;
+  std::uint16_t base = 0;
+  std::uint32_t filled = 0;
+  std::array<std::uint16_t, kRowOffsetEntries> entry;
+
+  void FillTo(std::uint32_t last) {
+    for (; filled <= last; ++filled) {
+      entry[filled] = static_cast<std::uint16_t>(TexelOffset(u, v) - base);
+      u = Add32(u, du);
+      v = Add32(v, dv);
+    }
+  }
+};
+
+// Where a row's span starts and ends: the left edge with its texture
+// position, the right edge's x; all x 256.
+struct RowEdges {
+  EdgePoint left;
+  std::int32_t right_x;
+};
+
+// Rows k from `first_k` up to (not including) `end_k` below the top row,
+// the edges stepping on after each.
+void DrawRows(std::uint16_t first_k, std::uint16_t end_k, std::int16_t top_row, RowEdges& edges,
+              const EdgePoint& left_step, std::int32_t right_step, RowOffsets& offsets,
+              const platform::Segment& texture, platform::ChunkyBuffer& destination) {
+  // The texture is a whole segment indexed by 16-bit offsets. A drawn span
+  // lies in rows 0 to 199 and columns 0 to 319, so its pixel offsets stay
+  // below 64,000 and need no wrap-around.
+  const std::uint8_t* texels = texture.data();
+  std::uint8_t* image = destination.data();
+  EdgePoint left = edges.left;
+  std::int32_t right_x = edges.right_x;
+  for (std::uint16_t k = first_k; k < end_k; ++k) {
+    const std::int16_t row = Add16(top_row, static_cast<std::int16_t>(k));
+    // Shifted as unsigned numbers: an edge left of column 0 gives a huge
+    // first column and the whole span is skipped; a right end past the
+    // screen stops at its last column.
+    const std::uint32_t first = static_cast<std::uint32_t>(left.x) >> 8;
+    std::uint32_t last = static_cast<std::uint32_t>(right_x) >> 8;
+    if (last > kLastColumn) last = kLastColumn;
+    if (row >= 0 && row < platform::kChunkyHeight && first <= last) {
+      const std::uint32_t span_width = last - first;
+      offsets.FillTo(span_width);
+      const std::uint16_t start_texel = TexelOffset(left.u, left.v);
+      std::uint8_t* pixel = image + row * platform::kChunkyWidth + first;
+      std::uint32_t j = 0;
+#if defined(__SSE2__)
+      // Eight texel offsets to a vector, wrapping at 16 bits, their texels
+      // read one by one; all eight are read before any is written, so not
+      // when the face is drawn into its own texture.
+      if (texels != image) {
+        const __m128i start = _mm_set1_epi16(static_cast<std::int16_t>(start_texel));
+        for (; j + 8 <= span_width + 1; j += 8) {
+          const __m128i eight_offsets =
+              _mm_add_epi16(start, _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets.entry.data() + j)));
+          const std::uint64_t eight = platform::GatherBytes8(texels, eight_offsets);
+          std::memcpy(pixel + j, &eight, sizeof eight);
+        }
+      }
+#endif
+      for (; j <= span_width; ++j) {
+        pixel[j] = texels[static_cast<std::uint16_t>(start_texel + offsets.entry[j])];
+      }
+    }
+    left = Stepped(left, left_step, 1);
+    right_x = Add32(right_x, right_step);
+  }
+  edges.left = left;
+  edges.right_x = right_x;
+}
+
 }  // namespace
 
 void TextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const platform::Segment& texture,
@@ -95,65 +175,25 @@ void TextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const
   const std::int32_t du = Mul32(Sub32(right_middle.u, left_middle.u), kOne8_8) / divisor;
   const std::int32_t dv = Mul32(Sub32(right_middle.v, left_middle.v), kOne8_8) / divisor;
 
-  // The texel offsets along a row from the middle row's left end. A span
-  // reads them from entry 0 to its own width, and spans of other rows can be
-  // a pixel or two wider than the middle row; so entries are added as the
-  // spans reach them, as far as the widest one drawn and never further.
-  // Filling all 321 for every face cost more than drawing the flat object's
-  // small faces.
-  std::array<std::uint16_t, kRowOffsetEntries> row_offset;
-  std::uint32_t offsets_filled = 0;
-  std::int32_t offset_u = left_middle.u;
-  std::int32_t offset_v = left_middle.v;
-  const std::uint16_t base = TexelOffset(offset_u, offset_v);
+  // (Its entries are left unset: they are written before they are read.)
+  RowOffsets offsets;
+  offsets.u = left_middle.u;
+  offsets.v = left_middle.v;
+  offsets.du = du;
+  offsets.dv = dv;
+  offsets.base = TexelOffset(offsets.u, offsets.v);
 
-  // The texture is a whole segment indexed by 16-bit offsets. A drawn span
-  // lies in rows 0 to 199 and columns 0 to 319, so its pixel offsets stay
-  // below 64,000 and need no wrap-around.
-  const std::uint8_t* texels = texture.data();
-  EdgePoint long_at = long_top;
-  EdgePoint short_at = short_top;
-  for (std::uint16_t k = 0; k <= height; ++k) {
-    const EdgePoint& left = long_is_left ? long_at : short_at;
-    const EdgePoint& right = long_is_left ? short_at : long_at;
-    const std::int16_t row = Add16(a.y, static_cast<std::int16_t>(k));
-    // Shifted as unsigned numbers: an edge left of column 0 gives a huge
-    // first column and the whole span is skipped; a right end past the
-    // screen stops at its last column.
-    const std::uint32_t first = static_cast<std::uint32_t>(left.x) >> 8;
-    std::uint32_t last = static_cast<std::uint32_t>(right.x) >> 8;
-    if (last > kLastColumn) last = kLastColumn;
-    if (row >= 0 && row < platform::kChunkyHeight && first <= last) {
-      const std::uint32_t span_width = last - first;
-      for (; offsets_filled <= span_width; ++offsets_filled) {
-        row_offset[offsets_filled] = static_cast<std::uint16_t>(TexelOffset(offset_u, offset_v) - base);
-        offset_u = Add32(offset_u, du);
-        offset_v = Add32(offset_v, dv);
-      }
-      const std::uint16_t start_texel = TexelOffset(left.u, left.v);
-      std::uint8_t* pixel = destination.data() + row * platform::kChunkyWidth + first;
-      std::uint32_t j = 0;
-#if defined(__SSE2__)
-      // Eight texel offsets to a vector, wrapping at 16 bits, their texels
-      // read one by one; all eight are read before any is written, so not
-      // when the face is drawn into its own texture.
-      if (texels != destination.data()) {
-        const __m128i start = _mm_set1_epi16(static_cast<std::int16_t>(start_texel));
-        for (; j + 8 <= span_width + 1; j += 8) {
-          const __m128i offsets =
-              _mm_add_epi16(start, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_offset.data() + j)));
-          const std::uint64_t eight = platform::GatherBytes8(texels, offsets);
-          std::memcpy(pixel + j, &eight, sizeof eight);
-        }
-      }
-#endif
-      for (; j <= span_width; ++j) {
-        pixel[j] = texels[static_cast<std::uint16_t>(start_texel + row_offset[j])];
-      }
-    }
-    long_at = Stepped(long_at, long_step, 1);
-    short_at = Stepped(short_at, k < middle ? upper_step : lower_step, 1);
-  }
+  // Each row needs the left edge's x, u and v and the right edge's x. The
+  // short edge takes its second step from the middle row on, so the rows
+  // go in two runs, the upper with the short edge's first step.
+  const EdgePoint& left_step_upper = long_is_left ? long_step : upper_step;
+  const EdgePoint& left_step_lower = long_is_left ? long_step : lower_step;
+  const std::int32_t right_step_upper = long_is_left ? upper_step.x : long_step.x;
+  const std::int32_t right_step_lower = long_is_left ? lower_step.x : long_step.x;
+  RowEdges edges = long_is_left ? RowEdges{long_top, short_top.x} : RowEdges{short_top, long_top.x};
+  DrawRows(0, middle, a.y, edges, left_step_upper, right_step_upper, offsets, texture, destination);
+  DrawRows(middle, static_cast<std::uint16_t>(height + 1), a.y, edges, left_step_lower, right_step_lower, offsets,
+           texture, destination);
 }
 
 }  // namespace prism::geometry

@@ -121,18 +121,23 @@ class BlurReferenceTest : public MachineTest, public ::testing::WithParamInterfa
 
 // Random pictures against the plain reading of the filter, for the scenes'
 // rectangles and divisors, other divisors, and rectangles whose neighbours
-// run off either end of the segment.
+// run off either end of the segment; with and without the wide vector
+// paths.
 TEST_P(BlurReferenceTest, MatchesThePlainFilter) {
   const ReferenceCase c = GetParam();
-  ChunkyBuffer source, separate;
-  testing::FillPatternImage(source, 71);
-  testing::FillPatternImage(separate, 72);
-  ChunkyBuffer& destination = c.in_place ? source : separate;
-  const std::vector<std::uint8_t> source_bytes = Bytes(source);
-  std::vector<std::uint8_t> expected = Bytes(destination);
-  ReferenceBlur(c.x, c.y, c.width, c.height, c.in_place ? expected : source_bytes, expected, c.divisor);
-  BoxBlur(c.x, c.y, c.width, c.height, source, destination, c.divisor);
-  EXPECT_EQ(Bytes(destination), expected);
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide vectors" : "SSE2 and scalar");
+    const testing::WideVectorsSetting setting(wide);
+    ChunkyBuffer source, separate;
+    testing::FillPatternImage(source, 71);
+    testing::FillPatternImage(separate, 72);
+    ChunkyBuffer& destination = c.in_place ? source : separate;
+    const std::vector<std::uint8_t> source_bytes = Bytes(source);
+    std::vector<std::uint8_t> expected = Bytes(destination);
+    ReferenceBlur(c.x, c.y, c.width, c.height, c.in_place ? expected : source_bytes, expected, c.divisor);
+    BoxBlur(c.x, c.y, c.width, c.height, source, destination, c.divisor);
+    EXPECT_EQ(Bytes(destination), expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

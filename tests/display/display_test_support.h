@@ -10,6 +10,7 @@
 
 #include "display/display_mode.h"
 #include "display/palette.h"
+#include "display/wide_vectors.h"
 #include "platform/machine.h"
 #include "platform/scan_frame.h"
 #include "platform/segment.h"
@@ -17,6 +18,19 @@
 #include "platform/video_memory.h"
 
 namespace prism::display::testing {
+
+// The display's wide vector paths allowed or not for a scope, and as before
+// after it, failed or not.
+class WideVectorsSetting {
+ public:
+  explicit WideVectorsSetting(bool allowed) : before_(WideVectorsAllowed) { WideVectorsAllowed = allowed; }
+  ~WideVectorsSetting() { WideVectorsAllowed = before_; }
+  WideVectorsSetting(const WideVectorsSetting&) = delete;
+  WideVectorsSetting& operator=(const WideVectorsSetting&) = delete;
+
+ private:
+  bool before_;
+};
 
 inline void SetUpShowMode() {
   InitDisplayPages();

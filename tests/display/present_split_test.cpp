@@ -188,16 +188,21 @@ class PresentSplitWrapTest : public PresentSplitTest, public ::testing::WithPara
 
 // Source and destination offsets are 16-bit: a source run past the end of its
 // segment continues at its start, a page run past the end of the window
-// continues at A000h:0000h, as the offset registers wrap.
+// continues at A000h:0000h, as the offset registers wrap. The same bytes
+// with and without the wide vector paths.
 TEST_P(PresentSplitWrapTest, PlanesMatchThePatternWithWrappingOffsets) {
   const WrapCase c = GetParam();
   Segment source;
   testing::FillWholeBlock(source, 31);
-  testing::FillVideoMemory(0x55);
-  const testing::Planes before = testing::CopyPlanes();
-  PresentSplit({source, c.source_offset}, c.destination_segment, c.destination_offset, c.count);
-  EXPECT_EQ(testing::CopyPlanes(), ExpectedPlanes(before, source, c.source_offset, c.destination_segment,
-                                                  c.destination_offset, c.count, PrimaryTables));
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide vectors" : "SSE2 and scalar");
+    const testing::WideVectorsSetting setting(wide);
+    testing::FillVideoMemory(0x55);
+    const testing::Planes before = testing::CopyPlanes();
+    PresentSplit({source, c.source_offset}, c.destination_segment, c.destination_offset, c.count);
+    EXPECT_EQ(testing::CopyPlanes(), ExpectedPlanes(before, source, c.source_offset, c.destination_segment,
+                                                    c.destination_offset, c.count, PrimaryTables));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, PresentSplitWrapTest,

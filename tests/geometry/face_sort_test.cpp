@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -56,6 +57,73 @@ TEST(SortFacesTest, SortsAscendingAndKeepsEveryFaceOnce) {
     std::sort(order.begin(), order.end());
     for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(order[i], i + 1);
   }
+}
+
+// The procedure as written, on two arrays, one element at a time: the sort
+// must leave exactly its permutation, ties included, whatever it does to get
+// there.
+void PlainQuicksort(std::vector<std::int16_t>& key, std::vector<std::uint16_t>& order, int first, int last) {
+  const std::int16_t pivot = key[static_cast<std::size_t>((first + last) / 2)];
+  int i = first;
+  int j = last;
+  do {
+    while (key[static_cast<std::size_t>(i)] < pivot) ++i;
+    while (pivot < key[static_cast<std::size_t>(j)]) --j;
+    if (i <= j) {
+      std::swap(key[static_cast<std::size_t>(i)], key[static_cast<std::size_t>(j)]);
+      std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (first < j) PlainQuicksort(key, order, first, j);
+  if (i < last) PlainQuicksort(key, order, i, last);
+}
+
+struct TieCase {
+  const char* name;
+  int spread;  // keys drawn from -spread to spread: the smaller, the more ties
+};
+
+TEST(SortFacesTest, LeavesThePlainProcedurePermutationOnEveryInput) {
+  const TieCase cases[] = {{"all equal", 0}, {"two keys", 1}, {"many ties", 40}, {"few ties", 30000}};
+  std::mt19937 random(11);
+  for (const TieCase& c : cases) {
+    std::uniform_int_distribution<int> key(-c.spread, c.spread);
+    for (std::size_t n : {1u, 2u, 3u, 5u, 8u, 9u, 16u, 31u, 440u, 1076u, 1698u}) {
+      for (int round = 0; round < 4; ++round) {
+        // Entry 0 unused, as in the working arrays.
+        std::vector<std::int16_t> keys(n + 1);
+        std::vector<std::uint16_t> order(n + 1);
+        for (std::size_t i = 1; i <= n; ++i) {
+          keys[i] = static_cast<std::int16_t>(key(random));
+          order[i] = static_cast<std::uint16_t>(i);
+        }
+        // Sorted and reversed runs give the pivots their worst and best
+        // places.
+        if (round == 1) std::sort(keys.begin() + 1, keys.end());
+        if (round == 2) std::sort(keys.begin() + 1, keys.end(), std::greater<>());
+        LoadKeys({keys.begin() + 1, keys.end()});
+        SortFaces(1, static_cast<std::uint16_t>(n));
+        PlainQuicksort(keys, order, 1, static_cast<int>(n));
+        ASSERT_EQ(Order(n), std::vector<std::uint16_t>(order.begin() + 1, order.end()))
+            << c.name << ", " << n << " faces, round " << round;
+      }
+    }
+  }
+}
+
+// The extreme keys, where the packed words' sign and the pivot bounds meet.
+TEST(SortFacesTest, SortsTheExtremeKeys) {
+  const std::vector<std::int16_t> keys = {32767, -32768, 0, -1, 32767, -32768, 1, 0, -32768, 32767};
+  std::vector<std::int16_t> plain_keys(1);
+  plain_keys.insert(plain_keys.end(), keys.begin(), keys.end());
+  std::vector<std::uint16_t> plain_order(keys.size() + 1);
+  for (std::size_t i = 0; i < plain_order.size(); ++i) plain_order[i] = static_cast<std::uint16_t>(i);
+  LoadKeys(keys);
+  SortFaces(1, static_cast<std::uint16_t>(keys.size()));
+  PlainQuicksort(plain_keys, plain_order, 1, static_cast<int>(keys.size()));
+  EXPECT_EQ(Order(keys.size()), std::vector<std::uint16_t>(plain_order.begin() + 1, plain_order.end()));
 }
 
 TEST(SortFacesTest, LeavesAnEmptyOrOutOfRangeRequestAlone) {
