@@ -51,6 +51,23 @@ void ClipToSamples(const float* in, std::int16_t* out, std::uint32_t count) {
   for (; i < count; ++i) out[i] = RoundToSample(std::clamp(in[i], -32768.0f, 32767.0f));
 }
 
+#if defined(__SSE2__)
+// One frame's two sides through the coupling filter (when it is on) and the
+// master gain, both in one register: the scalar form's operations in its
+// order, so its bits.
+inline __m128 CoupleFrame(const float* mix, bool coupling_on, __m128d pole, __m128 gain, __m128d& last_in,
+                          __m128d& last_out) {
+  const __m128d in = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(mix))));
+  __m128d coupled = in;
+  if (coupling_on) {
+    coupled = _mm_mul_pd(pole, _mm_sub_pd(_mm_add_pd(last_out, in), last_in));
+    last_in = in;
+    last_out = coupled;
+  }
+  return _mm_mul_ps(_mm_cvtpd_ps(coupled), gain);
+}
+#endif
+
 }  // namespace
 
 void Gf1OutputStage::Process(const float* mix, std::int16_t* out, std::uint32_t frames, bool line_out) {
@@ -106,14 +123,7 @@ float Gf1OutputStage::CoupleGainAndClipDelayed(const float* mix, float* staging,
   __m128 peak = _mm_set1_ps(peak_);
   __m128 loudest = _mm_setzero_ps();
   for (std::uint32_t i = 0; i < count; ++i) {
-    const __m128d in = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(mix + 2 * i))));
-    __m128d coupled = in;
-    if (coupling_on_) {
-      coupled = _mm_mul_pd(pole, _mm_sub_pd(_mm_add_pd(last_out, in), last_in));
-      last_in = in;
-      last_out = coupled;
-    }
-    const __m128 frame = _mm_mul_ps(_mm_cvtpd_ps(coupled), gain);
+    const __m128 frame = CoupleFrame(mix + 2 * i, coupling_on_, pole, gain, last_in, last_out);
     const __m128 magnitude = _mm_and_ps(frame, magnitude_mask);
     peak = _mm_max_ps(magnitude, peak);
     loudest = _mm_max_ps(magnitude, loudest);
@@ -146,8 +156,6 @@ float Gf1OutputStage::CoupleGainAndClipDelayed(const float* mix, float* staging,
 void Gf1OutputStage::CoupleAndGain(const float* mix, float* frames, std::uint32_t count) {
   const float master_gain = master_gain_;
 #if defined(__SSE2__)
-  // Both sides in one register, the same operations in the same order as
-  // the scalar form, so the same bits.
   __m128d last_in = _mm_loadu_pd(last_in_);
   __m128d last_out = _mm_loadu_pd(last_out_);
   const __m128d pole = _mm_set1_pd(pole_);
@@ -155,14 +163,7 @@ void Gf1OutputStage::CoupleAndGain(const float* mix, float* frames, std::uint32_
   const __m128 magnitude_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   __m128 peak = _mm_set1_ps(peak_);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const __m128d in = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(mix + 2 * i))));
-    __m128d coupled = in;
-    if (coupling_on_) {
-      coupled = _mm_mul_pd(pole, _mm_sub_pd(_mm_add_pd(last_out, in), last_in));
-      last_in = in;
-      last_out = coupled;
-    }
-    const __m128 frame = _mm_mul_ps(_mm_cvtpd_ps(coupled), gain);
+    const __m128 frame = CoupleFrame(mix + 2 * i, coupling_on_, pole, gain, last_in, last_out);
     // max(x, peak) gives peak where either is NaN, as std::max(peak, x).
     peak = _mm_max_ps(_mm_and_ps(frame, magnitude_mask), peak);
     _mm_store_sd(reinterpret_cast<double*>(frames + 2 * i), _mm_castps_pd(frame));
