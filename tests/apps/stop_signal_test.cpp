@@ -58,8 +58,10 @@ class StopSignalTest : public ::testing::TestWithParam<SignalCase> {
 
   // Starts prism with TMPDIR in the test's own folder (by default to
   // record into out/show.mkv), signals it, and returns its wait status.
+  // sent_to_a_running_process counts the signals sent before it had ended:
+  // one that ends the run quickly is gone before a second comes.
   int RunAndSignal(const SignalCase& c, std::vector<std::string> arguments = {},
-                   std::vector<std::string> environment = {}) {
+                   std::vector<std::string> environment = {}, int* sent_to_a_running_process = nullptr) {
     if (arguments.empty()) arguments = {"--record", (folder_ / "out" / "show.mkv").string()};
     for (char** entry = environ; *entry != nullptr; ++entry) {
       if (std::string(*entry).rfind("TMPDIR=", 0) != 0) environment.emplace_back(*entry);
@@ -82,12 +84,19 @@ class StopSignalTest : public ::testing::TestWithParam<SignalCase> {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     std::this_thread::sleep_for(c.moment);
+    int status = 0;
+    int sent = 0;
     for (int i = 0; i < c.count; ++i) {
       // Far enough apart that a running process takes them as two.
       if (i > 0) std::this_thread::sleep_for(milliseconds(200));
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        if (sent_to_a_running_process != nullptr) *sent_to_a_running_process = sent;
+        return status;
+      }
       ::kill(pid, c.signal_number);
+      ++sent;
     }
-    int status = 0;
+    if (sent_to_a_running_process != nullptr) *sent_to_a_running_process = sent;
     ::waitpid(pid, &status, 0);
     return status;
   }
@@ -97,18 +106,20 @@ class StopSignalTest : public ::testing::TestWithParam<SignalCase> {
 
 TEST_P(StopSignalTest, LeavesNoTemporaryFileOfTheRun) {
   const SignalCase c = GetParam();
-  const int status = RunAndSignal(c);
+  int sent = 0;
+  const int status = RunAndSignal(c, {}, {}, &sent);
   ASSERT_NE(status, -1) << "cannot start " << PRISM_BINARY;
   EXPECT_EQ(Listing(folder_ / "tmp"), std::vector<std::string>{});
   const fs::path recording = folder_ / "out" / "show.mkv";
   const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number;
   const bool running = c.moment >= milliseconds(1000);
-  if (c.count == 1 && running) {
-    // Asked once, the show leaves as with Escape and the recording ends.
+  if (running && sent == 1) {
+    // Asked once, the show leaves as with Escape and the recording ends (a
+    // second signal found it gone).
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Listing(folder_ / "out"), std::vector<std::string>{recording.string()});
-  } else if (c.count == 2 && running) {
+  } else if (running && sent == 2) {
     EXPECT_TRUE(killed) << status;
     EXPECT_EQ(Listing(folder_ / "out"), std::vector<std::string>{});
   } else if (killed) {
