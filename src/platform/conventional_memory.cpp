@@ -1,14 +1,12 @@
 #include "platform/conventional_memory.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace prism::platform {
 
 ConventionalMemory::ConventionalMemory(std::uint16_t first_free_paragraph)
-    : bytes_(std::make_unique<std::uint8_t[]>(kConventionalBytes)), first_free_(first_free_paragraph) {
-  std::memset(bytes_.get(), 0, kConventionalBytes);
+    : bytes_(MakeZeroedArray<std::uint8_t>(kConventionalBytes)), first_free_(first_free_paragraph) {
 }
 
 std::span<std::uint8_t> ConventionalMemory::Range(std::uint32_t linear, std::uint32_t length) {

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "platform/types.h"
+#include "platform/zeroed_memory.h"
 
 namespace prism::platform {
 
@@ -43,7 +44,7 @@ class ConventionalMemory {
  private:
   std::uint16_t LargestFree() const;
 
-  std::unique_ptr<std::uint8_t[]> bytes_;
+  ZeroedArray<std::uint8_t> bytes_;
   std::uint16_t first_free_;
   std::map<std::uint16_t, std::uint16_t> blocks_;  // segment -> paragraphs in use
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -47,13 +46,12 @@ struct Gf1::RenderBuffers {
 Gf1::Gf1(Machine& machine, const Gf1Config& config)
     : machine_(machine),
       config_(config),
-      dram_(std::make_unique<std::uint8_t[]>(kGf1MemoryBytes)),
+      dram_(MakeZeroedArray<std::uint8_t>(kGf1MemoryBytes)),
       mix_control_(kMixAfterInit),
       irq_latch_(IrqLatchCode(config.irq)),
       dma_latch_(DmaLatchCode(config.dma_channel)),
       time_(machine.Now()),
       buffers_(std::make_unique<RenderBuffers>()) {
-  std::memset(dram_.get(), 0, kGf1MemoryBytes);
   ResetGf1();
 }
 

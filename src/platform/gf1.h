@@ -23,6 +23,7 @@
 #include "platform/gf1_ultrasnd.h"
 #include "platform/gf1_voice.h"
 #include "platform/port_bus.h"
+#include "platform/zeroed_memory.h"
 
 namespace prism::platform {
 
@@ -107,7 +108,7 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
 
   Machine& machine_;
   Gf1Config config_;
-  std::unique_ptr<std::uint8_t[]> dram_;
+  ZeroedArray<std::uint8_t> dram_;
   std::array<Gf1Voice, kGf1Voices> voices_{};
   int active_voices_ = kGf1MinActiveVoices;
 

@@ -6,7 +6,7 @@
 
 namespace prism::platform {
 
-PortBus::PortBus() : owners_(0x10000, nullptr) {}
+PortBus::PortBus() : owners_(MakeZeroedArray<PortDevice*>(kPortCount)) {}
 
 void PortBus::Claim(std::uint16_t first, std::uint16_t count, PortDevice* device) {
   for (std::uint32_t port = first; port < std::uint32_t{first} + count && port < 0x10000; ++port) {
@@ -14,7 +14,7 @@ void PortBus::Claim(std::uint16_t first, std::uint16_t count, PortDevice* device
   }
 }
 
-void PortBus::Release(PortDevice* device) { std::replace(owners_.begin(), owners_.end(), device, static_cast<PortDevice*>(nullptr)); }
+void PortBus::Release(PortDevice* device) { std::replace(owners_.get(), owners_.get() + kPortCount, device, static_cast<PortDevice*>(nullptr)); }
 
 std::uint8_t PortBus::Read(std::uint16_t port) {
   PortDevice* owner = owners_[port];

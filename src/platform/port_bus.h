@@ -4,7 +4,8 @@
 // never reach anything.
 
 #include <cstdint>
-#include <vector>
+
+#include "platform/zeroed_memory.h"
 
 namespace prism::platform {
 
@@ -14,6 +15,8 @@ class PortDevice {
   virtual std::uint8_t Read(std::uint16_t port) = 0;
   virtual void Write(std::uint16_t port, std::uint8_t value) = 0;
 };
+
+inline constexpr std::uint32_t kPortCount = 0x10000;
 
 class PortBus {
  public:
@@ -25,7 +28,7 @@ class PortBus {
   void Write(std::uint16_t port, std::uint8_t value);
 
  private:
-  std::vector<PortDevice*> owners_;  // one entry per port, 64 K of them
+  ZeroedArray<PortDevice*> owners_;  // one entry per port
 };
 
 // The CPU's IN and OUT instructions. Each access holds the machine lock, so a

@@ -25,8 +25,7 @@ constexpr int kGlyphWidth = 8;
 
 }  // namespace
 
-Vga::Vga() : memory_(std::make_unique<std::uint8_t[]>(4 * kPlaneBytes)) {
-  std::memset(memory_.get(), 0, 4 * kPlaneBytes);
+Vga::Vga() : memory_(MakeZeroedArray<std::uint8_t>(4 * kPlaneBytes)) {
   for (int p = 0; p < 4; ++p) planes_[p] = memory_.get() + p * kPlaneBytes;
   // Text mode, as the machine boots.
   seq_[kSeqMapMask] = 0x03;

@@ -14,6 +14,7 @@
 #include "platform/scan_frame.h"
 #include "platform/text_font.h"
 #include "platform/vga_ports.h"
+#include "platform/zeroed_memory.h"
 
 namespace prism::platform {
 
@@ -119,7 +120,7 @@ class Vga : public PortDevice {
   void ClearTextScreen();
   void WriteSequencer(std::uint8_t index, std::uint8_t value);
 
-  std::unique_ptr<std::uint8_t[]> memory_;
+  ZeroedArray<std::uint8_t> memory_;
   std::uint8_t* planes_[4];
   std::uint8_t* write_planes_[4];
   int write_plane_count_ = 0;
