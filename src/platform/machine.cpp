@@ -139,7 +139,8 @@ void Machine::TakeAudioInto(std::vector<AudioChunk>& taken) {
   audio_.TakeInto(taken);
 }
 
-void Machine::AdvanceTo(Ticks target) {
+bool Machine::AdvanceTo(Ticks target, const std::function<bool()>& stop) {
+  bool stopped = false;
   {
     MachineLock lock(*this);
     while (Now() < target) {
@@ -147,15 +148,20 @@ void Machine::AdvanceTo(Ticks target) {
       if (next > target) break;
       RunDevicesUntil(next);
       DeliverInterrupts();
+      if (stop && stop()) {
+        stopped = Now() < target;
+        break;
+      }
       // A device that reports an event it does not consume would stop time;
       // every device moves its next event past now when it runs.
       if (next == target) break;
     }
-    if (Now() < target) RunDevicesUntil(target);
+    if (!stopped && Now() < target) RunDevicesUntil(target);
     // Whoever advanced the machine may now read what the devices made.
     SettleDevices();
   }
   wait_cv_.notify_all();
+  return stopped;
 }
 
 void Machine::RaiseIrq(int irq) {

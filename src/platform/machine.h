@@ -120,7 +120,12 @@ class Machine {
   // --- time ---
   Ticks Now() const { return now_.load(std::memory_order_acquire); }
   // Runs the machine up to target, delivering every interrupt on the way.
-  void AdvanceTo(Ticks target);
+  void AdvanceTo(Ticks target) { AdvanceTo(target, {}); }
+  // The same, unless stop (when given) holds after an event's interrupts:
+  // the machine then stops there, with Now() that event's time. Returns
+  // whether it stopped short of target. A caller can so take long steps and
+  // still look at every moment something it waits for may have happened.
+  bool AdvanceTo(Ticks target, const std::function<bool()>& stop);
   // The earliest time any device needs to act, or kNever.
   Ticks NextEventTime() const;
   // The first refresh of the paced presentation after time t.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "apps/prismplay/play_options.h"
 #include "apps/prismplay/render.h"
 #include "apps/prismplay/play_clock.h"
+#include "prismplay_test_support.h"
 #include "player/player_state.h"
 
 namespace prism::prismplay {
@@ -118,6 +120,30 @@ TEST_F(PrismplayRender, RowTimesFollowTheTimersTrueRate) {
   ASSERT_GT(rows.size(), 40u);
   EXPECT_EQ(rows[0].substr(0, 6), "0.121\t");
   EXPECT_EQ(rows[40].substr(0, 6), "4.920\t") << rows[40];
+}
+
+TEST_F(PrismplayRender, SoundsTheSameWhetherOrNotTheSongIsMeasuredFirst) {
+  // --info measures the song before it plays, as live play does; a plain
+  // render does not, yet the card's reset in its load must find the same
+  // resting volume that the measure's start leaves behind.
+  const std::string song = Write("short.mod", testing::ShortMod(4, 8).Build());
+  std::vector<std::vector<char>> renders;
+  for (const bool measured : {false, true}) {
+    PlayOptions options;
+    options.files = {song};
+    options.info = measured;
+    options.loops = 2;
+    options.out_file = (folder_ / (measured ? "measured.wav" : "plain.wav")).string();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RenderInVirtualTime(options), 0);
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    std::ifstream file(*options.out_file, std::ios::binary);
+    renders.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(renders[0].size(), 44u + 2 * 44'100 * 4 / 2) << "two loops of eight 0.12 s rows";
+  EXPECT_TRUE(renders[0] == renders[1]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/bios.h"
 #include "platform/machine.h"
@@ -64,6 +65,27 @@ TEST_F(MachineTest, IdleInVirtualTimeReturnsAtTheNextInterrupt) {
   EXPECT_EQ(TheMachine().Now(), start + 1193);
   Idle();
   EXPECT_EQ(TheMachine().Now(), start + 2 * 1193);
+}
+
+TEST_F(MachineTest, AdvanceStopsAtTheEventAfterWhichItsConditionHolds) {
+  ProgramDivisor(1193);
+  const Ticks start = TheMachine().Now();
+  const std::uint64_t before = TheMachine().Timer().irq_count();
+  int looks = 0;
+  const std::function<bool()> third_interrupt = [&] {
+    ++looks;
+    return TheMachine().Timer().irq_count() - before == 3;
+  };
+  EXPECT_TRUE(TheMachine().AdvanceTo(start + 10 * 1193, third_interrupt));
+  EXPECT_EQ(TheMachine().Now(), start + 3 * 1193) << "at the interrupt, not at the target";
+  EXPECT_EQ(looks, 3) << "looked at after each event";
+  // From there on to the target, which the condition no longer stops.
+  EXPECT_FALSE(TheMachine().AdvanceTo(start + 10 * 1193, third_interrupt));
+  EXPECT_EQ(TheMachine().Now(), start + 10 * 1193);
+  EXPECT_EQ(TheMachine().Timer().irq_count() - before, 10u);
+  // A condition that holds only at the target itself is no early stop.
+  EXPECT_FALSE(TheMachine().AdvanceTo(start + 11 * 1193, [] { return true; }));
+  EXPECT_EQ(TheMachine().Now(), start + 11 * 1193);
 }
 
 }  // namespace

@@ -80,4 +80,11 @@ void CloseModule() {
   platform::ShutDownMachine();
 }
 
+std::optional<std::string> StartOnceWithoutCard(const std::string& file, const PlayOptions& options) {
+  if (auto error = OpenModule(file, platform::ClockKind::kVirtual, CardUse::kNoCard)) return error;
+  StartModule(options);
+  CloseModule();
+  return std::nullopt;
+}
+
 }  // namespace prism::prismplay

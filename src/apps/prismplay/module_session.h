@@ -28,4 +28,12 @@ Upload UploadOf(const PlayOptions& options);
 void StartModule(const PlayOptions& options);
 void CloseModule();
 
+// Loads and starts the module on a machine without a card and takes it all
+// down again at once: what measuring the song leaves behind, without its
+// run. The card's reset in the next load sets its voices' resting volume
+// from the player's last start, so a render that is not measured first
+// still begins as the measured song played live does, sample for sample.
+// Nothing on success; otherwise the message to print.
+std::optional<std::string> StartOnceWithoutCard(const std::string& file, const PlayOptions& options);
+
 }  // namespace prism::prismplay

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "apps/prismplay/module_info.h"
@@ -25,15 +27,17 @@ namespace prism::prismplay {
 
 namespace {
 
-// Machine time moves on in steps of one PC-timer interrupt, so a render
-// stops within a millisecond of the moment the song loops. Until the last
-// stretch before the end that the measure found, it moves twenty of those
-// at a time: at a thousand times real time a millisecond of music is a
-// microsecond of work, of which the step's own round (rows, the sound's
-// hand-over, the file) was a fifth. The sound does not depend on the step.
+// A render looks at the song in steps of one PC-timer interrupt, so it
+// stops within a millisecond of the moment the song loops. Machine time
+// moves twenty of those at a time: at a thousand times real time a
+// millisecond of music is a microsecond of work, of which the step's own
+// round (rows, the sound's hand-over, the file) was a fifth. Within a long
+// step the machine stops wherever the song may have ended (a row started,
+// the player stopped, the time ran out), and the short step there is
+// looked at; elsewhere the short steps have nothing to see. The sound does
+// not depend on the step.
 constexpr platform::Ticks kStep = platform::kPitInputHz / 1000;
 constexpr platform::Ticks kLongStep = 20 * kStep;
-constexpr double kShortStepsBeforeEndSeconds = 0.5;
 
 class ProgressBar {
  public:
@@ -84,18 +88,30 @@ int RenderInVirtualTime(const PlayOptions& options) {
       return 2;
     }
   }
-  const MeasureResult measured = MeasureSong(file, options, options.seconds.value_or(kLongestSong));
-  if (!measured.measure) {
-    std::fprintf(stderr, "prismplay: %s: %s\n", file.c_str(), measured.error.c_str());
-    return 1;
-  }
-  const SongMeasure& measure = *measured.measure;
   // Play time, which includes the player's lead-in before its first row.
   const double limit = options.seconds.value_or(kLongestSong);
-  const double expected = std::min(limit, options.seconds.value_or(measure.lead_in_seconds + measure.seconds));
   std::optional<host::SoundFormat> format;
-  if (options.out_file) {
-    format = OutputFormat(*options.out_file);
+  if (options.out_file) format = OutputFormat(*options.out_file);
+  const bool show_progress = options.out_file.has_value() && !options.quiet && ::isatty(STDERR_FILENO) != 0;
+  // The song is measured first only where its length is wanted before it
+  // plays: for --info, for the progress bar, and for a format that could
+  // not hold the longest render the limit allows.
+  const bool length_unchecked = format && CheckOutputLength(*format, limit, options.rate_hz).has_value();
+  std::optional<SongMeasure> measure;
+  if (options.info || show_progress || length_unchecked) {
+    MeasureResult measured = MeasureSong(file, options, limit);
+    if (!measured.measure) {
+      std::fprintf(stderr, "prismplay: %s: %s\n", file.c_str(), measured.error.c_str());
+      return 1;
+    }
+    measure = std::move(measured.measure);
+  } else if (auto error = StartOnceWithoutCard(file, options)) {
+    std::fprintf(stderr, "prismplay: %s: %s\n", file.c_str(), error->c_str());
+    return 1;
+  }
+  const double expected =
+      measure ? std::min(limit, options.seconds.value_or(measure->lead_in_seconds + measure->seconds)) : limit;
+  if (format) {
     if (auto problem = CheckOutputLength(*format, expected, options.rate_hz)) {
       std::fprintf(stderr, "prismplay: %s: %s\n", out_name, problem->c_str());
       return 2;
@@ -105,7 +121,7 @@ int RenderInVirtualTime(const PlayOptions& options) {
     std::fprintf(stderr, "prismplay: %s: %s\n", file.c_str(), error->c_str());
     return 1;
   }
-  if (options.info) PrintModuleInfo(stdout, file, &measure, options.json);
+  if (options.info) PrintModuleInfo(stdout, file, &*measure, options.json);
 
   PlaySignals signals;
   IgnoreBrokenPipe ignore_broken_pipe;
@@ -128,7 +144,7 @@ int RenderInVirtualTime(const PlayOptions& options) {
   StartRowLog();
   StartModule(options);
   const auto wall_start = std::chrono::steady_clock::now();
-  ProgressBar progress(options.out_file.has_value() && !options.quiet && ::isatty(STDERR_FILENO) != 0);
+  ProgressBar progress(show_progress);
 
   SongEnd end(options.seconds ? 0 : options.loops);
   std::vector<LoggedRow> rows;
@@ -136,9 +152,9 @@ int RenderInVirtualTime(const PlayOptions& options) {
   bool write_failed = false;
   bool lost_rows = false;
   double seconds = 0;
-  while (!ended && !PlaySignals::StopRequested()) {
-    const bool far_from_end = seconds < expected - kShortStepsBeforeEndSeconds;
-    machine.AdvanceTo(machine.Now() + (far_from_end ? kLongStep : kStep));
+  // What a short step's end looks at: the rows begun, whether the song
+  // stopped, whether the time is up.
+  const auto look_at_step = [&] {
     seconds = PlaySeconds();
     rows.clear();
     lost_rows |= !TakeLoggedRows(rows);
@@ -150,6 +166,27 @@ int RenderInVirtualTime(const PlayOptions& options) {
       if (options.rows && !row.delay_repeat) PrintRow(row);
     }
     if (!options.seconds && end.Stopped(seconds, player::GetLoopCount())) ended = true;
+  };
+  // After an event: whether that look could find anything. Rows begin,
+  // the loop count changes and play time moves on only in the player's
+  // interrupts, so a short step without a stop here ends as the one before.
+  const std::function<bool()> may_have_ended = [&] {
+    if (RowsWaiting()) return true;
+    const double now = PlaySeconds();
+    return now >= limit || (!options.seconds && end.Stopped(now, player::GetLoopCount()));
+  };
+  const platform::Ticks start = machine.Now();
+  const auto end_of_short_step = [&](platform::Ticks t) {
+    return start + (t - start + kStep - 1) / kStep * kStep;
+  };
+  platform::Ticks long_step_end = start;
+  while (!ended && !PlaySignals::StopRequested()) {
+    long_step_end += kLongStep;
+    for (;;) {
+      if (machine.AdvanceTo(long_step_end, may_have_ended)) machine.AdvanceTo(end_of_short_step(machine.Now()));
+      look_at_step();
+      if (ended || seconds >= limit || machine.Now() == long_step_end) break;
+    }
     {
       platform::MachineLock lock(machine);
       converted.clear();
@@ -167,7 +204,7 @@ int RenderInVirtualTime(const PlayOptions& options) {
   if (!write_failed && !interrupted) progress.Show(1.0, seconds);
   progress.Finish();
   StopRowLog();
-  if (!interrupted && !write_failed && !options.seconds && measure.ending == SongEnding::kCapped) {
+  if (!interrupted && !write_failed && !options.seconds && !ended && seconds >= limit) {
     if (player::GetLoopCount() > 0) {
       std::fprintf(stderr, "prismplay: stopped at the %.0f-second cap after %u of %u loops\n", kLongestSong,
                    player::GetLoopCount(), options.loops);

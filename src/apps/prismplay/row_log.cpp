@@ -42,6 +42,8 @@ void StartRowLog() {
 
 void StopRowLog() { player::SetRowStartObserver(nullptr); }
 
+bool RowsWaiting() { return written.load(std::memory_order_acquire) != taken; }
+
 bool TakeLoggedRows(std::vector<LoggedRow>& out) {
   const std::size_t now_written = written.load(std::memory_order_acquire);
   const bool complete = now_written - taken <= kRingRows;

@@ -33,5 +33,7 @@ void StopRowLog();
 // The rows logged since the last call; false when some were lost because
 // more came than the ring holds.
 bool TakeLoggedRows(std::vector<LoggedRow>& out);
+// Whether rows were logged that are not taken yet.
+bool RowsWaiting();
 
 }  // namespace prism::prismplay
