@@ -24,7 +24,7 @@ void ChooseWindowSize(int& width, int& height) {
   width = 640;
   height = 480;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  if (Sdl().SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
   for (const int h : {1440, 1200, 960, 720, 480}) {
     if (h <= usable.h * 9 / 10 && h * 4 / 3 <= usable.w * 9 / 10) {
       width = h * 4 / 3;
@@ -38,10 +38,10 @@ void ChooseWindowSize(int& width, int& height) {
 // softpipe, or another software rasterizer).
 bool DrawsOpenGlOnTheCpu(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  if (Sdl().SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
   if (std::string_view(info.name).substr(0, 6) != "opengl") return false;
   using GetString = const GLubyte*(APIENTRY*)(GLenum);
-  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto get_string = reinterpret_cast<GetString>(Sdl().SDL_GL_GetProcAddress("glGetString"));
   if (get_string == nullptr) return false;
   const GLubyte* name = get_string(GL_RENDERER);
   if (name == nullptr) return false;
@@ -58,70 +58,70 @@ bool ShowWindow::Open(std::string& error) {
   if (window_ != nullptr) return true;
   int width, height;
   ChooseWindowSize(width, height);
-  window_ = SDL_CreateWindow("Prism", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  window_ = Sdl().SDL_CreateWindow("Prism", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
-    error = SDL_GetError();
+    error = Sdl().SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
+  Sdl().SDL_SetWindowMinimumSize(window_, 320, 240);
   // The display's vertical sync paces presents only where it is at least as
   // fast as the show's 70 Hz; a 60 Hz sync (a virtual display's included)
   // would hold every frame for 16.7 ms and undo the even release.
   SDL_DisplayMode display{};
-  const int index = SDL_GetWindowDisplayIndex(window_);
-  const bool sync = index >= 0 && SDL_GetDesktopDisplayMode(index, &display) == 0 &&
+  const int index = Sdl().SDL_GetWindowDisplayIndex(window_);
+  const bool sync = index >= 0 && Sdl().SDL_GetDesktopDisplayMode(index, &display) == 0 &&
                     display.refresh_rate >= static_cast<int>(platform::kRefreshHz);
   if (!CreateRenderer(sync)) {
-    error = SDL_GetError();
+    error = Sdl().SDL_GetError();
     Close();
     return false;
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  Sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  Sdl().SDL_RenderClear(renderer_);
+  Sdl().SDL_RenderPresent(renderer_);
   return true;
 }
 
 bool ShowWindow::CreateRenderer(bool sync) {
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (sync ? SDL_RENDERER_PRESENTVSYNC : 0));
+  renderer_ = Sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (sync ? SDL_RENDERER_PRESENTVSYNC : 0));
   // OpenGL drawn by the CPU (a machine without a graphics card, a virtual
   // display) takes several milliseconds a frame, unevenly; SDL's software
   // renderer straight onto the window's X11 surface takes a fraction of
   // one. SDL would back that surface with OpenGL again unless told not to.
   // A renderer asked for by name is kept.
   if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr && DrawsOpenGlOnTheCpu(renderer_)) {
-    SDL_DestroyRenderer(renderer_);
+    Sdl().SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    Sdl().SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   }
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) renderer_ = Sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   return renderer_ != nullptr;
 }
 
 void ShowWindow::Close() {
   blender_.reset();
   for (Picture* picture : {&shown_, &spare_}) {
-    if (picture->texture != nullptr) SDL_DestroyTexture(picture->texture);
+    if (picture->texture != nullptr) Sdl().SDL_DestroyTexture(picture->texture);
     *picture = Picture{};
   }
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (renderer_ != nullptr) Sdl().SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) Sdl().SDL_DestroyWindow(window_);
   renderer_ = nullptr;
   window_ = nullptr;
-  SDL_ShowCursor(SDL_ENABLE);
+  Sdl().SDL_ShowCursor(SDL_ENABLE);
 }
 
 void ShowWindow::ToggleFullScreen() {
   if (window_ == nullptr) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  const bool full = (Sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  Sdl().SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Sdl().SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
 Viewport ShowWindow::CurrentViewport() const {
   int area_width = 0, area_height = 0;
-  SDL_GetRendererOutputSize(renderer_, &area_width, &area_height);
+  Sdl().SDL_GetRendererOutputSize(renderer_, &area_width, &area_height);
   return FitFourByThree(area_width, area_height);
 }
 
@@ -134,10 +134,10 @@ bool ShowWindow::Blend(const platform::ScanFrame& frame, Picture& picture) {
   }
   if (width <= 0 || height <= 0) return false;
   if (picture.texture == nullptr || picture.width != width || picture.height != height) {
-    if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
+    if (picture.texture != nullptr) Sdl().SDL_DestroyTexture(picture.texture);
     // Scaling happens only above the blend limit, and then smoothly.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    picture = Picture{SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height),
+    Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    picture = Picture{Sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height),
                       width, height};
     if (picture.texture == nullptr) return false;
   }
@@ -146,21 +146,21 @@ bool ShowWindow::Blend(const platform::ScanFrame& frame, Picture& picture) {
   }
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(picture.texture, nullptr, &pixels, &pitch) != 0) return false;
+  if (Sdl().SDL_LockTexture(picture.texture, nullptr, &pixels, &pitch) != 0) return false;
   blender_->Blend(frame, static_cast<std::uint8_t*>(pixels), static_cast<std::size_t>(pitch));
-  SDL_UnlockTexture(picture.texture);
+  Sdl().SDL_UnlockTexture(picture.texture);
   return true;
 }
 
 void ShowWindow::Show(const Picture& picture) {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  Sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  Sdl().SDL_RenderClear(renderer_);
   if (picture.width > 0) {
     const Viewport viewport = CurrentViewport();
     const SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
-    SDL_RenderCopy(renderer_, picture.texture, nullptr, &target);
+    Sdl().SDL_RenderCopy(renderer_, picture.texture, nullptr, &target);
   }
-  SDL_RenderPresent(renderer_);
+  Sdl().SDL_RenderPresent(renderer_);
 }
 
 void ShowWindow::Present(const platform::ScanFrame& frame) {

@@ -5,7 +5,7 @@
 // second texture ahead of its time, so that showing it then is only a copy
 // and a present. Main thread only.
 
-#include <SDL.h>
+#include "platform/host/sdl/sdl_library.h"
 
 #include <filesystem>
 #include <memory>
@@ -28,7 +28,7 @@ class ShowWindow {
   bool Open(std::string& error);
   void Close();
   bool is_open() const { return window_ != nullptr; }
-  std::uint32_t id() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
+  std::uint32_t id() const { return window_ != nullptr ? Sdl().SDL_GetWindowID(window_) : 0; }
 
   void ToggleFullScreen();
   // Blends and shows frame at once.

@@ -31,8 +31,9 @@ SpeakerOutput::SpeakerOutput(std::uint16_t device_frames)
 }
 
 bool SpeakerOutput::Open() {
+  if (!OpenSdl()) return false;
   QuietSoundLibrary();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   subsystem_ = true;
   SDL_AudioSpec wanted{};
   wanted.freq = static_cast<int>(kHostAudioRateHz);
@@ -44,7 +45,7 @@ bool SpeakerOutput::Open() {
   SDL_AudioSpec obtained{};
   // No changes allowed: SDL converts to the device's own format, so the
   // callback always counts 44,100 Hz frames for the pacer.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  device_ = Sdl().SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device_ == 0) {
     Close();
     return false;
@@ -55,14 +56,14 @@ bool SpeakerOutput::Open() {
 void SpeakerOutput::Start(platform::Machine& machine) {
   machine_ = &machine;
   last_callback_ns_.store(SteadyNowNs());
-  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+  if (device_ != 0) Sdl().SDL_PauseAudioDevice(device_, 0);
 }
 
 void SpeakerOutput::Close() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (device_ != 0) Sdl().SDL_CloseAudioDevice(device_);
   device_ = 0;
   machine_ = nullptr;
-  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (subsystem_) Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
   subsystem_ = false;
 }
 

@@ -4,7 +4,7 @@
 // thread (its interrupts included), and the sound it made meanwhile is
 // converted to the device's rate and handed over.
 
-#include <SDL.h>
+#include "platform/host/sdl/sdl_library.h"
 
 #include <atomic>
 #include <chrono>

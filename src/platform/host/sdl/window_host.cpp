@@ -3,7 +3,6 @@
 // audio device's thread (or, without one, the wall clock's) drives machine
 // time.
 
-#include <SDL.h>
 
 #include <array>
 #include <atomic>
@@ -21,6 +20,7 @@
 #include "platform/host/present_stats.h"
 #include "platform/host/scan_codes.h"
 #include "platform/host/stop_signals.h"
+#include "platform/host/sdl/sdl_library.h"
 #include "platform/host/sdl/show_window.h"
 #include "platform/host/sdl/speaker_output.h"
 #include "platform/host/sdl/window_sink.h"
@@ -43,8 +43,8 @@ constexpr Uint32 kEscapeHoldMs = 150;
 
 class SdlSession {
  public:
-  SdlSession() : ok_(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {}
-  ~SdlSession() { SDL_Quit(); }
+  SdlSession() : ok_(Sdl().SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {}
+  ~SdlSession() { Sdl().SDL_Quit(); }
   SdlSession(const SdlSession&) = delete;
   SdlSession& operator=(const SdlSession&) = delete;
   bool ok() const { return ok_; }
@@ -80,9 +80,9 @@ class EventLoop {
     OpenWindow();
     while (!program_done_.load()) {
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, 20)) {
+      if (Sdl().SDL_WaitEventTimeout(&event, 20)) {
         Handle(event);
-        while (SDL_PollEvent(&event)) Handle(event);
+        while (Sdl().SDL_PollEvent(&event)) Handle(event);
       }
       sink_.Woken();
       std::uint8_t mode;
@@ -90,7 +90,7 @@ class EventLoop {
       if (window_.is_open()) Show();
       if (StopSignals::TakeRequest()) Stop();
       watch_clock_();
-      if (escape_release_at_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), escape_release_at_)) {
+      if (escape_release_at_ != 0 && SDL_TICKS_PASSED(Sdl().SDL_GetTicks(), escape_release_at_)) {
         SendKey(PcKeyForUsbUsage(SDL_SCANCODE_ESCAPE), true);
         escape_release_at_ = 0;
       }
@@ -180,7 +180,7 @@ class EventLoop {
   void PressEscape() {
     if (escape_release_at_ != 0) return;
     SendKey(PcKeyForUsbUsage(SDL_SCANCODE_ESCAPE), false);
-    escape_release_at_ = SDL_GetTicks() + kEscapeHoldMs;
+    escape_release_at_ = Sdl().SDL_GetTicks() + kEscapeHoldMs;
     if (escape_release_at_ == 0) escape_release_at_ = 1;
   }
 
@@ -246,33 +246,38 @@ bool DisplayAvailable() {
   // libraries complain on standard error.
   const bool requested = std::getenv("SDL_VIDEODRIVER") != nullptr;
   if (!requested && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  if (!OpenSdl()) return false;
+  Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   // Without a real display SDL falls back to drivers that draw into memory;
   // nobody would see that window. Asked for by name, they are taken.
-  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  const std::string driver = Sdl().SDL_GetCurrentVideoDriver() != nullptr ? Sdl().SDL_GetCurrentVideoDriver() : "";
   const bool usable = requested || (driver != "offscreen" && driver != "dummy");
   // A usable display stays connected for the window that follows (its own
   // SDL_Init only counts up): connecting twice cost tens of milliseconds
   // before the first picture.
-  if (!usable) SDL_Quit();
+  if (!usable) Sdl().SDL_Quit();
   return usable;
 }
 
 int RunInWindow(platform::MachineSettings settings, const WindowOptions& options,
                 const std::function<void()>& program) {
+  if (!OpenSdl()) {
+    std::fprintf(stderr, "prism: cannot use the display without SDL2\n");
+    return kHostErrorExitCode;
+  }
   // The stop signals are the host's: SDL would turn them into a quit event
   // the show never sees.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   StopSignals stop_signals;
   SdlSession sdl;
   if (!sdl.ok()) {
-    std::fprintf(stderr, "prism: cannot use the display: %s\n", SDL_GetError());
+    std::fprintf(stderr, "prism: cannot use the display: %s\n", Sdl().SDL_GetError());
     return kHostErrorExitCode;
   }
-  const Uint32 wake_event = SDL_RegisterEvents(1);
+  const Uint32 wake_event = Sdl().SDL_RegisterEvents(1);
   if (wake_event == static_cast<Uint32>(-1)) {
-    std::fprintf(stderr, "prism: cannot use the display: %s\n", SDL_GetError());
+    std::fprintf(stderr, "prism: cannot use the display: %s\n", Sdl().SDL_GetError());
     return kHostErrorExitCode;
   }
 
@@ -301,7 +306,7 @@ int RunInWindow(platform::MachineSettings settings, const WindowOptions& options
     program_done.store(true);
     SDL_Event event{};
     event.type = wake_event;
-    SDL_PushEvent(&event);
+    Sdl().SDL_PushEvent(&event);
   });
   bool loop_paused = false;
   const auto watch_clock = [&] {

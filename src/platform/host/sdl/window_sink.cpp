@@ -1,6 +1,6 @@
 #include "platform/host/sdl/window_sink.h"
 
-#include <SDL.h>
+#include "platform/host/sdl/sdl_library.h"
 
 #include <chrono>
 #include <cstring>
@@ -113,7 +113,7 @@ void WindowSink::Wake() {
   if (wake_pending_.exchange(true)) return;
   SDL_Event event{};
   event.type = wake_event_;
-  SDL_PushEvent(&event);
+  Sdl().SDL_PushEvent(&event);
 }
 
 }  // namespace prism::host
