@@ -1,7 +1,9 @@
 #include "platform/gf1.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -172,12 +174,37 @@ void Gf1::RenderFrames(std::uint32_t frames) {
       std::fill_n(b.unheard_left.begin(), frames, 0.0f);
       std::fill_n(b.unheard_right.begin(), frames, 0.0f);
     }
+    // Voices that stand still (unused, or stopped at their ends) each add
+    // the same to every frame. They wait, in their order, for the next
+    // moving voice of their sum and then go in together: one pass over the
+    // frames instead of one each, with the same additions.
+    struct WaitingHeld {
+      std::array<HeldOutput, kGf1Voices> outputs;
+      std::uint32_t count = 0;
+    };
+    std::array<WaitingHeld, 2> waiting;
+    const auto add_waiting = [&](bool heard) {
+      WaitingHeld& held = waiting[heard ? 1 : 0];
+      if (held.count == 0) return;
+      AddHeldOutputs(held.outputs.data(), held.count, frames, heard ? b.left.data() : b.unheard_left.data(),
+                     heard ? b.right.data() : b.unheard_right.data());
+      held.count = 0;
+    };
     for (int number = 0; number < active_voices_; ++number) {
       const bool heard = ((heard_voices_ >> number) & 1) != 0;
-      MixVoice(voices_[number], dram_.get(), frame_count_, frames, heard ? b.left.data() : b.unheard_left.data(),
-               heard ? b.right.data() : b.unheard_right.data());
+      Gf1Voice& voice = voices_[number];
+      if (const std::optional<HeldOutput> held = HeldOutputOf(voice, dram_.get())) {
+        WaitingHeld& list = waiting[heard ? 1 : 0];
+        if (!held->Silent()) list.outputs[list.count++] = *held;
+      } else {
+        add_waiting(heard);
+        MixVoice(voice, dram_.get(), frame_count_, frames, heard ? b.left.data() : b.unheard_left.data(),
+                 heard ? b.right.data() : b.unheard_right.data());
+      }
       NoteIrqBits(number);
     }
+    add_waiting(true);
+    add_waiting(false);
   }
   std::uint32_t i = 0;
 #if defined(__SSE2__)

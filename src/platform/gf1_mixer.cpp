@@ -634,29 +634,42 @@ std::uint32_t LinearRamp(Gf1Voice& voice, std::uint64_t first_frame, std::uint32
 }
 
 template <bool kWide>
+struct VoicePan {
+  explicit VoicePan(const Gf1Voice& voice) {
+    const Gf1PanLaw& pan = PanLaw();
+    // 8-bit data is scaled to the 16-bit range along with the pan.
+    constexpr float kSampleScale = kWide ? 1.0f : 256.0f;
+    left = pan.left[voice.pan & 0x0F] * kSampleScale;
+    right = pan.right[voice.pan & 0x0F] * kSampleScale;
+  }
+  float left;
+  float right;
+};
+
+// Nothing moves: the voice holds its sample at its volume.
+template <bool kWide>
+HeldOutput HeldOutputOfStill(const Gf1Voice& voice, const std::uint8_t* memory) {
+  const VoicePan<kWide> pan(voice);
+  const SamplePair held = Fetch<kWide>(memory, voice.position_fx9);
+  const auto fraction = static_cast<std::int32_t>(voice.position_fx9 & kFractionMask);
+  const float weight = static_cast<float>(fraction) / (1 << kAddressFractionBits);
+  const float sample =
+      (static_cast<float>(held.low) + static_cast<float>(held.rise) * weight) * VolumeGain(voice.volume & 0xFFF);
+  return {sample * pan.left, sample * pan.right};
+}
+
+template <bool kWide>
 void MixFrames(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
                float* left_sum, float* right_sum) {
-  const Gf1PanLaw& pan = PanLaw();
-  // 8-bit data is scaled to the 16-bit range along with the pan.
-  constexpr float kSampleScale = kWide ? 1.0f : 256.0f;
-  const float pan_left = pan.left[voice.pan & 0x0F] * kSampleScale;
-  const float pan_right = pan.right[voice.pan & 0x0F] * kSampleScale;
   if (!voice.WaveRunning() && !voice.RampRunning()) {
-    // Nothing moves: the voice holds its sample at its volume.
-    const SamplePair held = Fetch<kWide>(memory, voice.position_fx9);
-    const auto fraction = static_cast<std::int32_t>(voice.position_fx9 & kFractionMask);
-    const float weight = static_cast<float>(fraction) / (1 << kAddressFractionBits);
-    const float sample = (static_cast<float>(held.low) + static_cast<float>(held.rise) * weight) *
-                         VolumeGain(voice.volume & 0xFFF);
-    const float left = sample * pan_left;
-    const float right = sample * pan_right;
-    if (left == 0.0f && right == 0.0f) return;
-    for (std::uint32_t i = 0; i < frames; ++i) {
-      left_sum[i] += left;
-      right_sum[i] += right;
-    }
+    const HeldOutput held = HeldOutputOfStill<kWide>(voice, memory);
+    if (held.Silent()) return;
+    AddHeldOutputs(&held, 1, frames, left_sum, right_sum);
     return;
   }
+  const VoicePan<kWide> pan(voice);
+  const float pan_left = pan.left;
+  const float pan_right = pan.right;
 
   // The two sides can run one after the other: each frame of both acts on
   // the state of that frame, the ramp never looks at the address, and the
@@ -708,7 +721,65 @@ void MixFrames(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_
   }
 }
 
+#if defined(PRISM_GF1_AVX2)
+__attribute__((target("avx2"))) std::uint32_t AddHeldOutputsAvx2(const HeldOutput* held, std::uint32_t count,
+                                                                 std::uint32_t frames, float* left_sum,
+                                                                 float* right_sum) {
+  std::uint32_t i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    __m256 left = _mm256_loadu_ps(left_sum + i);
+    __m256 right = _mm256_loadu_ps(right_sum + i);
+    for (std::uint32_t v = 0; v < count; ++v) {
+      left = _mm256_add_ps(left, _mm256_set1_ps(held[v].left));
+      right = _mm256_add_ps(right, _mm256_set1_ps(held[v].right));
+    }
+    _mm256_storeu_ps(left_sum + i, left);
+    _mm256_storeu_ps(right_sum + i, right);
+  }
+  return i;
+}
+#endif
+
 }  // namespace
+
+std::optional<HeldOutput> HeldOutputOf(Gf1Voice& voice, const std::uint8_t* memory) {
+  if (voice.WaveRunning() || voice.RampRunning()) return std::nullopt;
+  if (SitsOnBoundaryWithIrq(voice)) voice.control |= kVoiceIrqPending;
+  return (voice.control & kVoice16Bit) != 0 ? HeldOutputOfStill<true>(voice, memory)
+                                            : HeldOutputOfStill<false>(voice, memory);
+}
+
+void AddHeldOutputs(const HeldOutput* held, std::uint32_t count, std::uint32_t frames, float* left_sum,
+                    float* right_sum) {
+  // Each sum takes the voices' outputs one after the other, in their order,
+  // as a pass per voice would: only the trips through memory are fewer.
+  std::uint32_t i = 0;
+#if defined(PRISM_GF1_AVX2)
+  if (kHaveAvx2) i = AddHeldOutputsAvx2(held, count, frames, left_sum, right_sum);
+#endif
+#if defined(__SSE2__)
+  for (; i + 4 <= frames; i += 4) {
+    __m128 left = _mm_loadu_ps(left_sum + i);
+    __m128 right = _mm_loadu_ps(right_sum + i);
+    for (std::uint32_t v = 0; v < count; ++v) {
+      left = _mm_add_ps(left, _mm_set1_ps(held[v].left));
+      right = _mm_add_ps(right, _mm_set1_ps(held[v].right));
+    }
+    _mm_storeu_ps(left_sum + i, left);
+    _mm_storeu_ps(right_sum + i, right);
+  }
+#endif
+  for (; i < frames; ++i) {
+    float left = left_sum[i];
+    float right = right_sum[i];
+    for (std::uint32_t v = 0; v < count; ++v) {
+      left += held[v].left;
+      right += held[v].right;
+    }
+    left_sum[i] = left;
+    right_sum[i] = right;
+  }
+}
 
 bool SitsOnBoundaryWithIrq(const Gf1Voice& voice) {
   if ((voice.control & kVoiceIrqEnable) == 0 || (voice.control & kVoiceLoop) != 0) return false;

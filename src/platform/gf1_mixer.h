@@ -5,6 +5,7 @@
 // frame for each serviced voice.
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/gf1_voice.h"
 
@@ -16,6 +17,23 @@ namespace prism::platform {
 // step on frames that are multiples of 8, 64 or 512.
 void MixVoice(Gf1Voice& voice, const std::uint8_t* memory, std::uint64_t first_frame, std::uint32_t frames,
               float* left, float* right);
+
+// What a voice whose wave and ramp both stand adds to each frame: its held
+// sample at its volume, through its pan (8-bit data scaled to 16 bits).
+struct HeldOutput {
+  float left;
+  float right;
+  // Adds nothing to either sum, which is then left as it is (a -0 sum too).
+  bool Silent() const { return left == 0.0f && right == 0.0f; }
+};
+// For such a voice: what it adds, with its IRQ noted as MixVoice notes it
+// (the voice then needs no MixVoice for these frames). Nothing for a voice
+// that moves.
+std::optional<HeldOutput> HeldOutputOf(Gf1Voice& voice, const std::uint8_t* memory);
+// Adds count held outputs, in their order, to each of frames sums: the
+// same additions, in the same order, as MixVoice for each voice in turn.
+void AddHeldOutputs(const HeldOutput* held, std::uint32_t count, std::uint32_t frames, float* left_sum,
+                    float* right_sum);
 
 // Whether a stopped, non-looping voice with its IRQ enabled sits on its
 // boundary: the card keeps re-raising its IRQ then.

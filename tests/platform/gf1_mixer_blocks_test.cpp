@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -119,6 +120,55 @@ TEST_P(Gf1MixerBlocks, OneCallMixesAsFrameByFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, Gf1MixerBlocks, ::testing::ValuesIn(kCases), ByCaseName());
+
+TEST(Gf1HeldVoices, TogetherAddAsEachInTurn) {
+  std::vector<std::uint8_t> memory(kGf1MemoryBytes);
+  std::mt19937 random(21);
+  for (auto& byte : memory) byte = static_cast<std::uint8_t>(random());
+  // Stopped voices of both widths, pans and volumes; one at volume 0, which
+  // adds nothing; one at its end with its IRQ enabled, which the card keeps
+  // raising.
+  std::vector<Gf1Voice> voices;
+  for (int n = 0; n < 7; ++n) {
+    Gf1Voice voice = VoiceOf({"held", static_cast<std::uint8_t>(kVoiceStopped | (n % 2 != 0 ? kVoice16Bit : 0)),
+                              0x0400, 0x100, 0x900, static_cast<std::uint32_t>(0x200 + 37 * n), 0, kRampStopped,
+                              static_cast<std::uint8_t>(n * 2), static_cast<std::uint16_t>(n == 3 ? 0 : 0x700 + 0x40 * n)});
+    voice.position_fx9 += static_cast<std::uint32_t>(n * 61);  // between samples
+    voices.push_back(voice);
+  }
+  voices[5].control |= kVoiceIrqEnable;
+  voices[5].position_fx9 = voices[5].end_fx9;
+  // Odd frame counts leave every width of step its tail; -0 sums must stay
+  // -0 where nothing is added.
+  constexpr std::uint32_t kHeldFrames = 1003;
+  std::vector<float> each(2 * kHeldFrames);
+  for (float& sum : each) sum = std::uniform_real_distribution<float>(-3000.0f, 3000.0f)(random);
+  each[7] = -0.0f;
+  std::vector<float> together = each;
+
+  std::vector<Gf1Voice> each_voices = voices;
+  for (Gf1Voice& voice : each_voices) {
+    MixVoice(voice, memory.data(), 5000, kHeldFrames, each.data(), each.data() + kHeldFrames);
+  }
+  std::vector<HeldOutput> outputs;
+  for (Gf1Voice& voice : voices) {
+    const std::optional<HeldOutput> held = HeldOutputOf(voice, memory.data());
+    ASSERT_TRUE(held.has_value());
+    if (!held->Silent()) outputs.push_back(*held);
+  }
+  EXPECT_EQ(outputs.size(), voices.size() - 1) << "the voice at volume 0 adds nothing";
+  AddHeldOutputs(outputs.data(), static_cast<std::uint32_t>(outputs.size()), kHeldFrames, together.data(),
+                 together.data() + kHeldFrames);
+  for (std::uint32_t i = 0; i < 2 * kHeldFrames; ++i) {
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(together[i]), std::bit_cast<std::uint32_t>(each[i])) << "sample " << i;
+  }
+  for (std::size_t n = 0; n < voices.size(); ++n) EXPECT_EQ(voices[n].control, each_voices[n].control) << n;
+  EXPECT_NE(voices[5].control & kVoiceIrqPending, 0) << "its IRQ noted";
+
+  Gf1Voice moving = voices[0];
+  moving.control = 0;
+  EXPECT_FALSE(HeldOutputOf(moving, memory.data()).has_value());
+}
 
 }  // namespace
 }  // namespace prism::testing
