@@ -5,13 +5,17 @@ linear interpolation at 44.1 kHz, one pass through each song, on the same
 files in the same run. A measurement aid run by hand, not a test: the
 libraries are used for comparison only.
 
-  tools/compare_players/cpu_speed.py PRISMPLAY FILE...   [RUNS=3 in the environment]
+  tools/compare_players/cpu_speed.py [--cli] PRISMPLAY FILE...   [RUNS=3 in the environment]
 
-prismplay's CPU time is its process's user + system time (loading, the
-song's measure, the player, the card, resampling and the WAV file it writes
-to a temporary folder, written and synced); the libraries' is this process's time around their render loop into
-memory. Per file the median of RUNS runs; at the end the medians of the
-ratios over all files."""
+prismplay's CPU time is its process's user + system time (starting,
+loading, the player, the card, resampling and the WAV file it writes to a
+temporary folder, written and synced); the libraries' is this process's
+time around their render loop into memory, which leaves out what a program
+costs to start and to write its file. With --cli the comparison is program
+against program instead: the libraries' own command-line players (xmp and
+openmpt123), each timed as prismplay is, writing a 16-bit WAV file of one
+pass through the song with linear interpolation. Per file the median of
+RUNS runs; at the end the medians of the ratios over all files."""
 
 import ctypes
 import os
@@ -108,6 +112,30 @@ def prismplay_run(prismplay, path, folder):
     return music, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
+def child_run(command, out):
+    """A player program's music seconds and its process's CPU seconds."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if result.returncode != 0 or not os.path.exists(out):
+        return None
+    with wave.open(out) as w:
+        music = w.getnframes() / w.getframerate()
+    os.remove(out)
+    return music, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
+def xmp_cli_run(path, folder):
+    out = os.path.join(folder, "x.wav")
+    return child_run(["xmp", "-q", "-i", "linear", "-f", str(RATE), "-d", "wav", "-o", out, path], out)
+
+
+def openmpt123_run(path, folder):
+    out = os.path.join(folder, "o.wav")
+    return child_run(["openmpt123", "--batch", "--quiet", "--samplerate", str(RATE), "--no-float", "--filter", "2",
+                      "--force", "-o", out, path], out)
+
+
 def speed(runs, render):
     results = [render() for _ in range(runs)]
     if any(r is None for r in results):
@@ -116,18 +144,27 @@ def speed(runs, render):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] in ("-h", "--help"):
+    arguments = sys.argv[1:]
+    cli = bool(arguments) and arguments[0] == "--cli"
+    if cli:
+        arguments = arguments[1:]
+    if len(arguments) < 2 or arguments[0] in ("-h", "--help"):
         print(__doc__.strip())
-        return 0 if len(sys.argv) > 1 else 2
-    prismplay, files = sys.argv[1], sys.argv[2:]
+        return 0 if arguments and arguments[0] in ("-h", "--help") else 2
+    prismplay, files = arguments[0], arguments[1:]
     runs = int(os.environ.get("RUNS", "3"))
     over_xmp, over_mpt = [], []
-    print(f"{'file':30} {'music_s':>8} {'prismplay':>10} {'libxmp':>9} {'libopenmpt':>10} {'/xmp':>6} {'/mpt':>6}")
+    names = ("xmp", "openmpt123") if cli else ("libxmp", "libopenmpt")
+    print(f"{'file':30} {'music_s':>8} {'prismplay':>10} {names[0]:>9} {names[1]:>10} {'/xmp':>6} {'/mpt':>6}")
     with tempfile.TemporaryDirectory() as folder:
         for index, path in enumerate(files):
             p = speed(runs, lambda: prismplay_run(prismplay, path, folder))
-            x = speed(runs, lambda: libxmp_run(path))
-            m = speed(runs, lambda: libopenmpt_run(path))
+            if cli:
+                x = speed(runs, lambda: xmp_cli_run(path, folder))
+                m = speed(runs, lambda: openmpt123_run(path, folder))
+            else:
+                x = speed(runs, lambda: libxmp_run(path))
+                m = speed(runs, lambda: libopenmpt_run(path))
             name = os.path.basename(path)[:30]
             if p is None or x is None or m is None:
                 print(f"{name:30} skipped: a player could not render it", flush=True)
@@ -137,8 +174,8 @@ def main():
             print(f"{name:30} {p[0]:8.1f} {p[1]:9.0f}x {x[1]:8.0f}x {m[1]:9.0f}x {over_xmp[-1]:6.2f} "
                   f"{over_mpt[-1]:6.2f}   [{index + 1}/{len(files)}]", flush=True)
     if over_xmp:
-        print(f"median over {len(over_xmp)} files: {statistics.median(over_xmp):.2f}x libxmp, "
-              f"{statistics.median(over_mpt):.2f}x libopenmpt; lowest against libxmp {min(over_xmp):.2f}x")
+        print(f"median over {len(over_xmp)} files: {statistics.median(over_xmp):.2f}x {names[0]}, "
+              f"{statistics.median(over_mpt):.2f}x {names[1]}; lowest against {names[0]} {min(over_xmp):.2f}x")
     return 0
 
 
