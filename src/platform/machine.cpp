@@ -17,7 +17,6 @@ namespace {
 
 std::unique_ptr<Machine> g_machine;
 std::uint32_t g_generation = 0;
-thread_local int t_lock_depth = 0;
 
 std::int64_t SteadyNowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -187,14 +186,14 @@ void Machine::DeliverInterrupts() {
 
 void Machine::DisableInterrupts() {
   mutex_.lock();
-  ++t_lock_depth;
+  ++MachineLock::depth_;
   ++cli_depth_;
 }
 
 void Machine::EnableInterrupts() {
   if (cli_depth_ > 0) --cli_depth_;
   if (cli_depth_ == 0) DeliverInterrupts();
-  --t_lock_depth;
+  --MachineLock::depth_;
   mutex_.unlock();
 }
 
@@ -426,18 +425,6 @@ std::string Machine::ConsoleTranscript() const {
   std::lock_guard lock(console_mutex_);
   return console_transcript_;
 }
-
-MachineLock::MachineLock(Machine& machine) : machine_(machine) {
-  machine_.mutex().lock();
-  ++t_lock_depth;
-}
-
-MachineLock::~MachineLock() {
-  --t_lock_depth;
-  machine_.mutex().unlock();
-}
-
-bool MachineLock::HeldByThisThread() { return t_lock_depth > 0; }
 
 Machine& TheMachine() { return *g_machine; }
 bool MachineIsRunning() { return g_machine != nullptr; }

@@ -249,13 +249,22 @@ void ShutDownMachine();
 // waits that need other threads to advance time are never made under it.
 class MachineLock {
  public:
-  explicit MachineLock(Machine& machine);
-  ~MachineLock();
+  explicit MachineLock(Machine& machine) : machine_(machine) {
+    machine_.mutex().lock();
+    ++depth_;
+  }
+  ~MachineLock() {
+    --depth_;
+    machine_.mutex().unlock();
+  }
   MachineLock(const MachineLock&) = delete;
   MachineLock& operator=(const MachineLock&) = delete;
-  static bool HeldByThisThread();
+  static bool HeldByThisThread() { return depth_ > 0; }
 
  private:
+  // cli and sti take and leave the same lock.
+  friend class Machine;
+  static inline thread_local int depth_ = 0;
   Machine& machine_;
 };
 

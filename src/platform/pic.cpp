@@ -1,18 +1,19 @@
 #include "platform/pic.h"
 
+#include <bit>
+
 #include "platform/pic_ports.h"
 
 namespace prism::platform {
 
 std::optional<int> Pic8259::Pending() const {
-  const std::uint8_t ready = irr_ & static_cast<std::uint8_t>(~imr_);
-  for (int line = 0; line < 8; ++line) {
-    const auto bit = static_cast<std::uint8_t>(1u << line);
-    // A line in service blocks itself and every line of lower priority.
-    if (isr_ & bit) return std::nullopt;
-    if (ready & bit) return line;
-  }
-  return std::nullopt;
+  const auto ready = static_cast<std::uint8_t>(irr_ & ~imr_);
+  // A line in service blocks itself and every line of lower priority (a
+  // higher number): only the lines below the lowest bit in service can go.
+  const std::uint8_t open = isr_ == 0 ? 0xFF : static_cast<std::uint8_t>((isr_ & -isr_) - 1);
+  const auto candidates = static_cast<std::uint8_t>(ready & open);
+  if (candidates == 0) return std::nullopt;
+  return std::countr_zero(candidates);
 }
 
 void Pic8259::Acknowledge(int line) {
@@ -45,14 +46,9 @@ void Pic8259::Write(bool data_port, std::uint8_t value) {
     // OCW2.
     const int command = value >> 5;
     if (command == 1) {
-      // Non-specific EOI: the highest-priority line in service ends.
-      for (int line = 0; line < 8; ++line) {
-        const auto bit = static_cast<std::uint8_t>(1u << line);
-        if (isr_ & bit) {
-          isr_ &= static_cast<std::uint8_t>(~bit);
-          break;
-        }
-      }
+      // Non-specific EOI: the highest-priority line in service, the lowest
+      // bit, ends.
+      isr_ &= static_cast<std::uint8_t>(isr_ - 1);
     } else if (command == 3) {
       isr_ &= static_cast<std::uint8_t>(~(1u << (value & 7)));  // specific EOI
     }
@@ -85,6 +81,8 @@ void InterruptControllers::RaiseIrq(int irq) {
 }
 
 std::optional<std::uint8_t> InterruptControllers::AcknowledgeNext() {
+  // Asked after every event and every handler: mostly nothing is requested.
+  if ((master_.requested() | slave_.requested()) == 0) return std::nullopt;
   // Let the slave's request through the cascade line first, so that the
   // master sees it at line 2's priority.
   if (slave_.Pending()) master_.Request(kCascadeIrq);

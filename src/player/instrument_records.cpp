@@ -87,4 +87,9 @@ std::optional<SampleRecordRef> SampleRecordAt(std::uint16_t instrument, std::uin
   return SampleRecordRef(record->subspan(SampleOffset(*record, sample)).first<kSampleRecordBytes>());
 }
 
+bool SampleRecordHeard(std::uint16_t instrument, std::uint16_t sample) {
+  const auto record = SampleRecordAt(instrument, sample);
+  return record && record->SampleMuted() != 1;
+}
+
 }  // namespace prism::player

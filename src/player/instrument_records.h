@@ -149,5 +149,9 @@ std::optional<std::span<std::uint8_t>> InstrumentRecordAt(std::uint16_t instrume
 std::uint8_t InstrumentSampleCount(std::uint16_t instrument);
 std::optional<std::span<std::uint8_t, kInstrumentExtensionBytes>> InstrumentExtensionAt(std::uint16_t instrument);
 std::optional<SampleRecordRef> SampleRecordAt(std::uint16_t instrument, std::uint16_t sample);
+// There is such a sample record and it is not muted: what every pass B asks
+// of every channel, answered in a register rather than through a record
+// handed back in memory.
+bool SampleRecordHeard(std::uint16_t instrument, std::uint16_t sample);
 
 }  // namespace prism::player

@@ -1,23 +1,63 @@
 #include "player/level_meters.h"
 
+#include <array>
+#include <bit>
+
 #include "player/player_state.h"
 
 namespace prism::player {
 
 namespace {
+
 constexpr std::uint8_t kTriggerInterrupts = 96;
-}
+constexpr std::uint8_t kStepInterrupts = 16;
+constexpr std::uint32_t kEveryChannel = 0xFFFF'FFFFu;
+static_assert(kMaxChannels == 32, "one bit per channel in a 32-bit mask");
+static_assert(kTriggerInterrupts % kStepInterrupts == 0, "a timer's wrap keeps its phase");
+
+// Every channel's LevelTimer counts the same interrupts, so they are kept as
+// one count of the interrupts aged and, per channel, the count at which its
+// timer was last 0: the timer is the 8-bit difference, never above 96. A
+// timer's low 4 bits come back to 0 whenever the count's low 4 bits come
+// back to where they were at its start (96 is a whole number of 16s), so
+// the channels are filed by that phase and an interrupt visits only the
+// channels of its own: 2 of 32 on average, instead of every channel.
+std::uint8_t aged = 0;
+std::array<std::uint8_t, kMaxChannels> timer_start{};
+std::array<std::uint32_t, kStepInterrupts> channels_of_phase = {kEveryChannel};
+
+std::uint8_t PhaseOf(std::uint8_t count) { return count % kStepInterrupts; }
+
+}  // namespace
 
 void AgeLevelMeters() {
-  for (ChannelState& ch : Channels) {
-    ++ch.LevelTimer;
-    if ((ch.LevelTimer & 0x0F) != 0) continue;
+  ++aged;
+  std::uint32_t due = channels_of_phase[PhaseOf(aged)];
+  while (due != 0) {
+    const auto c = static_cast<std::uint8_t>(std::countr_zero(due));
+    due &= due - 1;
+    ChannelState& ch = Channels[c];
     if (ch.Level != 0) ch.Level -= 1;
-    if (ch.LevelTimer >= kTriggerInterrupts) {
-      ch.LevelTimer = 0;
+    if (LevelTimer(c) >= kTriggerInterrupts) {
+      timer_start[c] = aged;
       ch.Triggered = 0;
     }
   }
 }
+
+void RestartLevelTimer(std::uint8_t channel) {
+  const std::uint32_t bit = 1u << channel;
+  channels_of_phase[PhaseOf(timer_start[channel])] &= ~bit;
+  timer_start[channel] = aged;
+  channels_of_phase[PhaseOf(aged)] |= bit;
+}
+
+void ResetLevelTimers() {
+  timer_start.fill(aged);
+  channels_of_phase.fill(0);
+  channels_of_phase[PhaseOf(aged)] = kEveryChannel;
+}
+
+std::uint8_t LevelTimer(std::uint8_t channel) { return static_cast<std::uint8_t>(aged - timer_start[channel]); }
 
 }  // namespace prism::player

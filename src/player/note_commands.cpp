@@ -5,6 +5,7 @@
 
 #include "player/commands.h"
 #include "player/envelope.h"
+#include "player/level_meters.h"
 #include "player/note_pitch.h"
 #include "player/packed_row.h"
 #include "player/song_header.h"
@@ -128,7 +129,7 @@ void NoteDelayLater(const CommandCall& call) {
   ch.VibratoPos = kDelayedNoteWavePosition;
   ch.TremoloPos = kDelayedNoteWavePosition;
   ch.Triggered = 1;
-  ch.LevelTimer = 0;
+  RestartLevelTimer(call.channel);
   // No fine step and no period limits.
   ch.Period = PeriodOfNote(ch.ChannelScale, ch.PlaySemitone, 0, ch.PlayOctave);
   ch.Frequency = FrequencyWord(ch.Period);

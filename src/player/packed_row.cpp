@@ -63,6 +63,18 @@ std::uint32_t CellDataBytes(std::uint8_t header, std::span<const std::uint8_t> d
   return bytes;
 }
 
+// Where the row after the last one decoded starts. A packed pattern can
+// only be walked from its start, and rows are asked for one after another,
+// so without it every row would first step over all the rows before it.
+struct RowCursor {
+  bool valid = false;
+  std::uint32_t block_version = 0;
+  std::uint32_t pattern_start = 0;
+  std::uint16_t row = 0;
+  std::uint32_t at = 0;
+};
+RowCursor next_row;
+
 }  // namespace
 
 void DecodeRow(std::uint16_t order, std::uint16_t row) {
@@ -70,24 +82,34 @@ void DecodeRow(std::uint16_t order, std::uint16_t row) {
   for (std::uint16_t channel = 0; channel < played; ++channel) RowBuffer[channel] = RowCell{};
   if (order >= kMaxOrders) return;
   const std::uint8_t pattern = Song.OrderList[order];
-  std::uint32_t at = PatternTable[pattern];
-  if (at == kNoPatternData || row > PatternLastRow[pattern]) return;
+  const std::uint32_t pattern_start = PatternTable[pattern];
+  if (pattern_start == kNoPatternData || row > PatternLastRow[pattern]) return;
 
   const std::span<const std::uint8_t> data = PatternBlock.bytes();
-  // Skip the rows before the wanted one; every step stays inside the block.
-  for (std::uint16_t skipped = 0; skipped < row;) {
-    if (at >= data.size()) return;
-    const std::uint8_t header = data[at++];
-    if (header == 0) {
-      ++skipped;
-      continue;
+  std::uint32_t at = pattern_start;
+  const RowCursor& cursor = next_row;
+  if (cursor.valid && cursor.block_version == PatternBlock.version() && cursor.pattern_start == pattern_start &&
+      cursor.row == row) {
+    at = cursor.at;
+  } else {
+    // Skip the rows before the wanted one; every step stays inside the block.
+    for (std::uint16_t skipped = 0; skipped < row;) {
+      if (at >= data.size()) return;
+      const std::uint8_t header = data[at++];
+      if (header == 0) {
+        ++skipped;
+        continue;
+      }
+      at += CellDataBytes(header, data, at);
     }
-    at += CellDataBytes(header, data, at);
   }
 
   while (at < data.size()) {
     const std::uint8_t header = data[at++];
-    if (header == 0) return;
+    if (header == 0) {
+      next_row = {true, PatternBlock.version(), pattern_start, static_cast<std::uint16_t>(row + 1), at};
+      return;
+    }
     const std::uint32_t bytes = CellDataBytes(header, data, at);
     if (at + bytes > data.size()) return;
     const std::uint8_t channel = header & kCellChannelMask;

@@ -11,6 +11,7 @@
 #include "player/card_access.h"
 #include "player/card_ports.h"
 #include "player/channel_pan.h"
+#include "player/level_meters.h"
 #include "player/load_module.h"
 #include "player/pitch_tables.h"
 #include "player/player.h"
@@ -74,6 +75,7 @@ void ResetChannels(std::int8_t spread) {
     ch.Pan = side.pan;
     SendPanPosition(c, side.position);
   }
+  ResetLevelTimers();
 }
 
 void InstallCardTimer() {

@@ -188,7 +188,7 @@ struct ChannelState {
   std::uint16_t SampleOffset = 0;
   std::uint8_t VoiceAction = 0;
   Shared<std::uint8_t> Level = 0;
-  std::uint8_t LevelTimer = 0;
+  // LevelTimer is kept by the level meters, for every channel at once.
   std::uint8_t NoteTrigger = 0;
   Shared<std::uint8_t> Triggered = 0;
 };

@@ -6,6 +6,7 @@
 #include "player/command_code.h"
 #include "player/command_dispatch.h"
 #include "player/instrument_records.h"
+#include "player/level_meters.h"
 #include "player/note_pitch.h"
 #include "player/packed_row.h"
 #include "player/pitch_tables.h"
@@ -151,12 +152,12 @@ void ChooseSample(ChannelState& ch) {
   TakeSample(ch, *sample);
 }
 
-void StartNote(ChannelState& ch) {
+void StartNote(std::uint8_t channel, ChannelState& ch) {
   ch.Volume = ch.BaseVolume;
   ch.VibratoPos = 0;
   ch.TremoloPos = 0;
   ch.Triggered = 1;
-  ch.LevelTimer = 0;
+  RestartLevelTimer(channel);
   ch.FineStep = 0;
   NotePitchSetup(ch);
   ch.VoiceAction = kVoiceRestartPlaying;
@@ -230,7 +231,7 @@ void TakeCell(std::uint8_t channel, ChannelState& ch) {
   }
   if (choose_sample) ChooseSample(ch);
 
-  if (ch.NoteTrigger == 1) StartNote(ch);
+  if (ch.NoteTrigger == 1) StartNote(channel, ch);
   if (ch.RowVolume <= kMaxVolume && ch.Command != kNoteDelay) {
     ch.Volume = ch.RowVolume;
     ch.BaseVolume = ch.RowVolume;

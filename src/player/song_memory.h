@@ -30,6 +30,9 @@ class StoreBlock {
   void Release();
 
   bool held() const { return held_; }
+  // Changes with every Take, Append, Shrink and Release: whatever was
+  // worked out from the bytes of another version no longer holds.
+  std::uint32_t version() const { return version_; }
   std::uint32_t size() const { return static_cast<std::uint32_t>(bytes_.size()); }
   std::span<std::uint8_t> bytes() { return bytes_; }
   std::span<const std::uint8_t> bytes() const { return bytes_; }
@@ -37,6 +40,7 @@ class StoreBlock {
  private:
   std::vector<std::uint8_t> bytes_;
   bool held_ = false;
+  std::uint32_t version_ = 0;
 };
 
 extern StoreBlock PatternBlock;

@@ -28,8 +28,7 @@ std::uint16_t VolumeWord(std::uint16_t out_volume) {
 
 bool ChannelHeard(std::uint8_t c, const ChannelState& ch) {
   if ((Player.ChannelMask & (1u << c)) == 0) return false;
-  const auto sample = SampleRecordAt(ch.Instrument, ch.Sample);
-  return sample && sample->SampleMuted() != 1;
+  return SampleRecordHeard(ch.Instrument, ch.Sample);
 }
 
 void RestartAddresses(const ChannelState& ch) {

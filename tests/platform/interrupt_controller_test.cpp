@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/pic.h"
 #include "platform/pic_ports.h"
 #include "platform/port_bus.h"
 #include "support/machine_fixture.h"
@@ -89,6 +91,49 @@ TEST_F(InterruptControllerTest, InitialisationSequenceMovesTheVectorBase) {
   EXPECT_EQ(In8(kPicMasterData), 0x00);
   TheMachine().RaiseIrq(5);
   EXPECT_EQ(g_seen, std::vector<int>{5});
+}
+
+// Every state of one controller's request and in-service registers, under a
+// few masks: the line handed to the CPU is the lowest requested, unmasked
+// line above (in priority) every line in service, and a non-specific end of
+// interrupt ends the lowest line in service; both found by scanning the
+// lines one by one.
+TEST(Pic8259States, PendingLineAndNonSpecificEoiOverEveryRequestAndServiceState) {
+  for (const std::uint8_t mask : {0x00, 0x01, 0x5A, 0xFE}) {
+    for (int requested = 0; requested < 256; ++requested) {
+      for (int serviced = 0; serviced < 256; ++serviced) {
+        Pic8259 pic(kMasterVectorBase);
+        for (int line = 0; line < 8; ++line) {
+          if ((serviced >> line) & 1) {
+            pic.Request(line);
+            pic.Acknowledge(line);
+          }
+        }
+        for (int line = 0; line < 8; ++line) {
+          if ((requested >> line) & 1) pic.Request(line);
+        }
+        pic.Write(true, mask);
+        std::optional<int> expected;
+        for (int line = 0; line < 8; ++line) {
+          if ((serviced >> line) & 1) break;
+          if (((requested & ~mask) >> line) & 1) {
+            expected = line;
+            break;
+          }
+        }
+        ASSERT_EQ(pic.Pending(), expected) << "IRR " << requested << " ISR " << serviced << " IMR " << int{mask};
+        int after_eoi = serviced;
+        for (int line = 0; line < 8; ++line) {
+          if ((serviced >> line) & 1) {
+            after_eoi &= ~(1 << line);
+            break;
+          }
+        }
+        pic.Write(false, kPicEndOfInterrupt);
+        ASSERT_EQ(pic.in_service(), after_eoi) << "ISR " << serviced;
+      }
+    }
+  }
 }
 
 }  // namespace

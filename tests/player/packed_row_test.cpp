@@ -171,6 +171,69 @@ TEST_F(PackedRowTest, DecodeNeverReadsPastTheBlock) {
   EXPECT_TRUE(RowBuffer[0].IsEmpty());
 }
 
+// A cell that tells its pattern and row apart, and whose length changes
+// from row to row: a decode that starts a row at the wrong byte shows.
+RowCell CellOf(int pattern, int row) {
+  const auto tag = static_cast<std::uint8_t>(16 * pattern + row);
+  switch (row % 3) {
+    case 0: return {tag, 0x01, kNoCommand, 0, kNoVolume};
+    case 1: return {tag, 0x02, kVolumeSlide, tag, 0x20};
+    default: return {kNoNote, kNoInstrument, kVibrato, tag, kNoVolume};
+  }
+}
+
+void PackPattern(int pattern, int rows) {
+  for (int row = 0; row < rows; ++row) {
+    RowBuffer[row % 4] = CellOf(pattern, row);
+    ASSERT_TRUE(PackRow());
+  }
+}
+
+TEST_F(PackedRowTest, RowsAskedForInAnyOrderDecodeAsFromThePatternStart) {
+  PatternTable[0] = 0;
+  PackPattern(0, 8);
+  PatternTable[1] = PatternBlock.size();
+  PackPattern(1, 8);
+  Song.OrderList[0] = 0;
+  Song.OrderList[1] = 1;
+  Song.PlayedChannelCount = 4;
+  // Straight through, into the next pattern, a jump back into the first, a
+  // row asked for twice, and a pattern break forward.
+  const std::vector<std::pair<int, int>> asked = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {0, 4},
+                                                  {0, 5}, {0, 2}, {0, 3}, {0, 3}, {0, 7}, {1, 5}, {1, 6}};
+  for (const auto& [order, row] : asked) {
+    DecodeRow(static_cast<std::uint16_t>(order), static_cast<std::uint16_t>(row));
+    for (int channel = 0; channel < 4; ++channel) {
+      const RowCell expected = channel == row % 4 ? CellOf(order, row) : RowCell{};
+      EXPECT_EQ(RowBuffer[channel], expected) << "order " << order << " row " << row << " channel " << channel;
+    }
+  }
+}
+
+TEST_F(PackedRowTest, ANewSongAtTheSamePlaceIsDecodedFromItsOwnRows) {
+  // The first song's row 0 is short, the second's long: the row after the
+  // one decoded last starts elsewhere in the second.
+  PatternTable[0] = 0;
+  Song.OrderList[0] = 0;
+  RowBuffer[0] = {kNoNote, kNoInstrument, kNoCommand, 0, 0x10};
+  ASSERT_TRUE(PackRow());
+  RowBuffer[1] = {0x30, 0x01, kNoCommand, 0, kNoVolume};
+  ASSERT_TRUE(PackRow());
+  Song.PlayedChannelCount = 2;
+  DecodeRow(0, 0);
+
+  StartEmptyPattern();
+  PatternTable[0] = 0;
+  RowBuffer[0] = {0x40, 0x02, kVolumeSlide, 0x0F, 0x20};
+  ASSERT_TRUE(PackRow());
+  RowBuffer[1] = {0x31, 0x03, kNoCommand, 0, kNoVolume};
+  ASSERT_TRUE(PackRow());
+  Song.PlayedChannelCount = 2;
+  DecodeRow(0, 1);
+  EXPECT_EQ(RowBuffer[1], (RowCell{0x31, 0x03, kNoCommand, 0, kNoVolume}));
+  EXPECT_TRUE(RowBuffer[0].IsEmpty());
+}
+
 TEST_F(PackedRowTest, PackRowRefusesToPassTheSongDataLimit) {
   SetSongDataLimit(3);
   ASSERT_TRUE(PackRow());
