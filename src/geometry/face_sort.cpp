@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "geometry/object_workspace.h"
 
@@ -17,7 +22,12 @@ namespace {
 // when its word is below the pivot key's word with a low half of 0, and
 // above it exactly when its word is above the one with a low half of FFFFh;
 // so the comparisons are those of the keys alone.
-std::array<std::int32_t, kMaxObjectFaces + 1> PackedFaces;
+//
+// The partition compares the words a block of sixteen at a time, and a
+// block may reach that far before the first face or past the last: the
+// words there are read (and masked off), never used.
+constexpr int kBlock = 16;
+std::array<std::int32_t, kBlock + kMaxObjectFaces + 1 + kBlock> PackedWords;
 
 std::int32_t Pack(std::int16_t key, std::uint16_t face) {
   return static_cast<std::int32_t>((std::uint32_t{static_cast<std::uint16_t>(key)} << 16) | face);
@@ -122,45 +132,62 @@ void Quicksort(std::int32_t* words, int first, int last) {
   if (i < last) Quicksort(words, i, last);
 }
 
-// The stops of the partition's scans, listed a block at a time without a
+// The stops of the partition's scans, found a block at a time without a
 // branch per word: the plain scans stop after a step or two on random keys,
 // each time on a branch that the processor guesses wrong about half the
-// time.
-constexpr int kBlock = 16;
+// time. A block is sixteen words compared with the pivot's bounds at once,
+// its stops the set bits of a mask: bit b stands for the word at base + b.
 constexpr int kListedFrom = 8;
 
 struct StopList {
-  std::array<int, kBlock> at;
-  int count = 0;
-  int next = 0;
+  std::uint32_t bits = 0;
+  int base = 0;
 };
+
+// Bit b set where words[base + b] is below the bound (or, with kAbove,
+// above it), for the sixteen words from base.
+template <bool kAbove>
+std::uint32_t CompareMask(const std::int32_t* words, int base, std::int32_t bound) {
+  std::uint32_t bits = 0;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi32(bound);
+  for (int quarter = 0; quarter < kBlock / 4; ++quarter) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + base + 4 * quarter));
+    const __m128i hits = kAbove ? _mm_cmpgt_epi32(four, limit) : _mm_cmplt_epi32(four, limit);
+    bits |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(hits))) << (4 * quarter);
+  }
+#else
+  for (int b = 0; b < kBlock; ++b) {
+    const std::int32_t word = words[base + b];
+    bits |= std::uint32_t{kAbove ? word > bound : word < bound} << b;
+  }
+#endif
+  return bits;
+}
+
+// Bits 0 to count - 1.
+std::uint32_t LowBits(int count) { return (std::uint32_t{1} << count) - 1; }
 
 // The positions from `from` up to `last` (at most a block of them) whose
 // words are not below the pivot; returns where the next block starts.
 int ListUpStops(const std::int32_t* words, int from, int last, std::int32_t below_pivot, StopList& list) {
-  const int end = std::min(last, from + kBlock - 1);
-  int count = 0;
-  for (int p = from; p <= end; ++p) {
-    list.at[static_cast<std::size_t>(count)] = p;
-    count += words[p] >= below_pivot;
-  }
-  list.count = count;
-  list.next = 0;
-  return end + 1;
+  const int count = std::min(last - from + 1, kBlock);
+  list.base = from;
+  list.bits = ~CompareMask<false>(words, from, below_pivot) & LowBits(count);
+  return from + count;
 }
 
 // The positions from `from` down to `first` whose words are not above it.
+// Their bits stand for ascending positions, so the scan takes the highest.
 int ListDownStops(const std::int32_t* words, int from, int first, std::int32_t above_pivot, StopList& list) {
-  const int end = std::max(first, from - kBlock + 1);
-  int count = 0;
-  for (int p = from; p >= end; --p) {
-    list.at[static_cast<std::size_t>(count)] = p;
-    count += words[p] <= above_pivot;
-  }
-  list.count = count;
-  list.next = 0;
-  return end - 1;
+  const int count = std::min(from - first + 1, kBlock);
+  list.base = from - (kBlock - 1);
+  list.bits = ~CompareMask<true>(words, list.base, above_pivot) & (LowBits(count) << (kBlock - count));
+  return from - count;
 }
+
+int LowestStop(const StopList& list) { return list.base + std::countr_zero(list.bits); }
+int HighestStop(const StopList& list) { return list.base + 31 - std::countl_zero(list.bits); }
 
 // The program's partition of words[first] to words[last]: i runs up to a
 // word not below the pivot, j down to one not above it, and while i <= j the
@@ -184,13 +211,13 @@ void Partition(std::int32_t* words, int first, int last, int& i_out, int& j_out)
   int last_i = first;
   int last_j = last;
   for (;;) {
-    while (up.next == up.count && up_from <= last) up_from = ListUpStops(words, up_from, last, below_pivot, up);
-    while (down.next == down.count && down_from >= first) {
+    while (up.bits == 0 && up_from <= last) up_from = ListUpStops(words, up_from, last, below_pivot, up);
+    while (down.bits == 0 && down_from >= first) {
       down_from = ListDownStops(words, down_from, first, above_pivot, down);
     }
     // Past the last listed stop, the caps below decide.
-    const int listed_i = up.next < up.count ? up.at[static_cast<std::size_t>(up.next)] : last + 1;
-    const int listed_j = down.next < down.count ? down.at[static_cast<std::size_t>(down.next)] : first - 1;
+    const int listed_i = up.bits != 0 ? LowestStop(up) : last + 1;
+    const int listed_j = down.bits != 0 ? HighestStop(down) : first - 1;
     const int i = std::min(listed_i, last_j);
     const int j = std::max(listed_j, last_i);
     if (i > j) {
@@ -204,8 +231,9 @@ void Partition(std::int32_t* words, int first, int last, int& i_out, int& j_out)
       j_out = j - 1;
       return;
     }
-    ++up.next;
-    ++down.next;
+    // The lowest set bit, and the highest.
+    up.bits &= up.bits - 1;
+    if (down.bits != 0) down.bits &= ~(std::uint32_t{1} << (31 - std::countl_zero(down.bits)));
     last_i = i;
     last_j = j;
   }
@@ -246,11 +274,12 @@ void SortFaces(std::uint16_t first, std::uint16_t last) {
   // nothing to sort (the stated procedure would read a key before it).
   if (first < 1 || last > kMaxObjectFaces || first > last) return;
   static const ShortOrders orders;
-  for (int f = first; f <= last; ++f) PackedFaces[static_cast<std::size_t>(f)] = Pack(FaceKey[f], FaceOrder[f]);
-  Sort(PackedFaces.data(), first, last, orders);
+  std::int32_t* words = PackedWords.data() + kBlock;
+  for (int f = first; f <= last; ++f) words[f] = Pack(FaceKey[f], FaceOrder[f]);
+  Sort(words, first, last, orders);
   for (int f = first; f <= last; ++f) {
-    FaceKey[f] = KeyOf(PackedFaces[static_cast<std::size_t>(f)]);
-    FaceOrder[f] = static_cast<std::uint16_t>(PackedFaces[static_cast<std::size_t>(f)]);
+    FaceKey[f] = KeyOf(words[f]);
+    FaceOrder[f] = static_cast<std::uint16_t>(words[f]);
   }
 }
 

@@ -54,6 +54,21 @@ Edge StartEdge(const TriangleCorner& from, const TriangleCorner& to, std::int16_
 // Below four pixels a span costs less one by one than the lanes' set-up.
 constexpr int kShortestVectorSpan = 4;
 
+// The lanes' steps, the same for every span of a triangle: pixel j of
+// eight starts j steps on, and the next eight start eight steps on.
+struct LaneSteps {
+  __m128i u_first, v_first;
+  __m128i u_stride, v_stride;
+
+  LaneSteps(std::int16_t du, std::int16_t dv) {
+    const __m128i steps = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    u_first = _mm_mullo_epi16(steps, _mm_set1_epi16(du));
+    v_first = _mm_mullo_epi16(steps, _mm_set1_epi16(dv));
+    u_stride = _mm_set1_epi16(static_cast<std::int16_t>(8 * du));
+    v_stride = _mm_set1_epi16(static_cast<std::int16_t>(8 * dv));
+  }
+};
+
 // The first `count` (1 to 7) of eight bytes to `at`, the rest of the eight
 // bytes there kept: a span's last few pixels in one 8-byte store. The bytes
 // past a span's end are still inside the 64 KB image, as a span ends by
@@ -65,6 +80,11 @@ void StoreFirstBytes(std::uint8_t* at, std::uint64_t bytes, int count) {
   old = (old & keep) | (bytes & ~keep);
   std::memcpy(at, &old, sizeof old);
 }
+#else
+// Without SSE2 every span is drawn one by one.
+struct LaneSteps {
+  LaneSteps(std::int16_t, std::int16_t) {}
+};
 #endif
 
 // One row from the left edge to the right edge, texels from the left edge
@@ -74,8 +94,8 @@ void StoreFirstBytes(std::uint8_t* at, std::uint64_t bytes, int count) {
 // past the image. Inlined into both row loops: a call for each of the
 // ball's short spans cost about a twelfth of drawing it.
 [[gnu::always_inline]] inline void DrawSpan(std::int16_t row, const Edge& left, const Edge& right, std::int16_t du,
-                                            std::int16_t dv, const platform::Segment& texture,
-                                            platform::ChunkyBuffer& destination) {
+                                            std::int16_t dv, [[maybe_unused]] const LaneSteps& lanes,
+                                            const platform::Segment& texture, platform::ChunkyBuffer& destination) {
   if (row < 0 || row > kLastRow) return;
   std::int16_t x0 = Div16(left.x_fx10_6, kOne10_6);
   std::int16_t x1 = Div16(right.x_fx10_6, kOne10_6);
@@ -99,23 +119,20 @@ void StoreFirstBytes(std::uint8_t* at, std::uint64_t bytes, int count) {
 #if defined(__SSE2__)
   // Eight pixels at a time: the accumulators of pixels j to j + 7 as 16-bit
   // lanes, wrapping as the registers do, and their texels read one by one.
-  // Eight texels are read before eight pixels are written, so not when the
-  // face is drawn into its own texture.
+  // The eight offsets leave the vector through memory, one store and eight
+  // loads, fewer steps than taking the lanes out one by one. The lanes run
+  // ahead of the pixels, so not when the face is drawn into its own texture.
   if (count >= kShortestVectorSpan && texels != destination.data()) {
-    const __m128i steps = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    __m128i u_lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(u)),
-                                    _mm_mullo_epi16(steps, _mm_set1_epi16(du)));
-    __m128i v_lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(v)),
-                                    _mm_mullo_epi16(steps, _mm_set1_epi16(dv)));
-    const __m128i u_stride = _mm_set1_epi16(static_cast<std::int16_t>(8 * du));
-    const __m128i v_stride = _mm_set1_epi16(static_cast<std::int16_t>(8 * dv));
+    __m128i u_lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(u)), lanes.u_first);
+    __m128i v_lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(v)), lanes.v_first);
     const __m128i row_bits = _mm_set1_epi16(static_cast<std::int16_t>(0xFF00));
     for (; j + 8 <= count; j += 8) {
       const __m128i texel = _mm_or_si128(_mm_and_si128(v_lanes, row_bits), _mm_srli_epi16(u_lanes, 8));
-      const std::uint64_t eight = platform::GatherBytes8(texels, texel);
-      std::memcpy(pixel + j, &eight, sizeof eight);
-      u_lanes = _mm_add_epi16(u_lanes, u_stride);
-      v_lanes = _mm_add_epi16(v_lanes, v_stride);
+      alignas(16) std::uint16_t at[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(at), texel);
+      for (int k = 0; k < 8; ++k) pixel[j + k] = texels[at[k]];
+      u_lanes = _mm_add_epi16(u_lanes, lanes.u_stride);
+      v_lanes = _mm_add_epi16(v_lanes, lanes.v_stride);
     }
     if (j < count) {
       const __m128i texel = _mm_or_si128(_mm_and_si128(v_lanes, row_bits), _mm_srli_epi16(u_lanes, 8));
@@ -192,10 +209,11 @@ void FillTexturedTriangle(std::int16_t xa, std::int16_t ya, std::int16_t xb, std
   const Edge long_edge = StartEdge(t, d, long_rows);
   Edge left = middle_is_left ? short_edge : long_edge;
   Edge right = middle_is_left ? long_edge : short_edge;
+  const LaneSteps lanes(du, dv);
 
   // Upper half, rows T to M.
   for (std::int16_t row = t.y;; row = Add16(row, 1)) {
-    DrawSpan(row, left, right, du, dv, texture, destination);
+    DrawSpan(row, left, right, du, dv, lanes, texture, destination);
     left.Advance();
     right.Advance();
     if (row == m.y) break;
@@ -210,7 +228,7 @@ void FillTexturedTriangle(std::int16_t xa, std::int16_t ya, std::int16_t xb, std
     right.dx = EdgeStep(m.x, d.x, kOne10_6, lower_rows);
   }
   for (std::int16_t row = m.y;; row = Add16(row, 1)) {
-    DrawSpan(row, left, right, du, dv, texture, destination);
+    DrawSpan(row, left, right, du, dv, lanes, texture, destination);
     left.Advance();
     right.Advance();
     if (row == d.y) break;

@@ -1,5 +1,6 @@
 #include "geometry/object_drawing.h"
 
+#include <array>
 #include <vector>
 
 #include "geometry/clipped_texture_triangle.h"
@@ -27,10 +28,13 @@ struct MarkerRequest {
   std::uint16_t count;
 };
 
-TriangleCorner FaceCorner(const std::vector<ScreenVertex>& screen, std::uint16_t vertex) {
-  const ScreenVertex& s = screen[vertex - 1];
-  return {s.sx, s.sy, TextureU[vertex], TextureV[vertex]};
-}
+// Per draw: each vertex as a filler's corner (screen position and texel),
+// whether each face looks to the front, and the faces to fill in painting
+// order. Worked out in vertex and face order, so that the pass in sorted
+// order reads only the faces it fills.
+std::array<TriangleCorner, kMaxObjectVertices> VertexCorner;
+std::array<std::uint8_t, kMaxObjectFaces + 1> FaceIsFront;
+std::array<std::uint16_t, kMaxObjectFaces> FilledFaces;
 
 void Draw(std::span<const std::uint8_t> record, const platform::Segment& texture, const ObjectView& view,
           platform::ChunkyBuffer& destination, Filler filler, MarkerRequest markers) {
@@ -45,11 +49,17 @@ void Draw(std::span<const std::uint8_t> record, const platform::Segment& texture
   std::vector<ScreenVertex> screen(nv);
   TransformVertices(object->vertex_records(), screen, view.cx, view.cy, view.a, view.b, view.c, view.scale, nv);
   ComputeTextureCoords(view.ta, view.tb, view.tc);
+  for (std::uint16_t v = 0; v < nv; ++v) {
+    VertexCorner[v] = {screen[v].sx, screen[v].sy, TextureU[v + 1u], TextureV[v + 1u]};
+  }
 
   for (std::uint16_t f = 1; f <= nf; ++f) {
+    const ScreenVertex& a = screen[WorkCornerA[f] - 1];
+    const ScreenVertex& b = screen[WorkCornerB[f] - 1];
+    const ScreenVertex& c = screen[WorkCornerC[f] - 1];
     FaceOrder[f] = f;
-    FaceKey[f] = Add16(Add16(screen[WorkCornerA[f] - 1].depth, screen[WorkCornerB[f] - 1].depth),
-                       screen[WorkCornerC[f] - 1].depth);
+    FaceKey[f] = Add16(Add16(a.depth, b.depth), c.depth);
+    FaceIsFront[f] = FaceOrientation(a, b, c) > 0;
   }
   SortFaces(1, nf);
 
@@ -61,12 +71,20 @@ void Draw(std::span<const std::uint8_t> record, const platform::Segment& texture
     MarkerY[i] = screen[vertex].sy;
   }
 
+  // The faces seen from behind drop out of the sorted order without a
+  // branch, which would be a guess on every face.
+  std::uint16_t filled = 0;
   for (std::uint16_t p = 1; p <= nf; ++p) {
     const std::uint16_t f = FaceOrder[p];
-    const TriangleCorner a = FaceCorner(screen, WorkCornerA[f]);
-    const TriangleCorner b = FaceCorner(screen, WorkCornerB[f]);
-    const TriangleCorner c = FaceCorner(screen, WorkCornerC[f]);
-    if (FaceOrientation({a.x, a.y, 0}, {b.x, b.y, 0}, {c.x, c.y, 0}) <= 0) continue;
+    FilledFaces[filled] = f;
+    filled = static_cast<std::uint16_t>(filled + FaceIsFront[f]);
+  }
+
+  for (std::uint16_t k = 0; k < filled; ++k) {
+    const std::uint16_t f = FilledFaces[k];
+    const TriangleCorner& a = VertexCorner[WorkCornerA[f] - 1u];
+    const TriangleCorner& b = VertexCorner[WorkCornerB[f] - 1u];
+    const TriangleCorner& c = VertexCorner[WorkCornerC[f] - 1u];
     if (filler == Filler::kUnclipped) {
       TextureTriangle(a, b, c, texture, destination);
     } else {
