@@ -41,7 +41,6 @@ struct Gf1::RenderBuffers {
   std::array<float, kBlockFrames> right;
   std::array<float, kBlockFrames> unheard_left;
   std::array<float, kBlockFrames> unheard_right;
-  std::array<float, 2 * kBlockFrames> mix;
   std::array<std::int16_t, 2 * kBlockFrames> out;
 };
 
@@ -164,6 +163,8 @@ void Gf1::RenderUntil(Ticks t) {
 
 void Gf1::RenderFrames(std::uint32_t frames) {
   RenderBuffers& b = *buffers_;
+  std::array<HeldOutput, kGf1Voices> held;
+  std::uint32_t held_count = 0;
   std::fill_n(b.left.begin(), frames, 0.0f);
   std::fill_n(b.right.begin(), frames, 0.0f);
   // The GF1 services voices only while it runs with its DAC on; the line
@@ -175,53 +176,33 @@ void Gf1::RenderFrames(std::uint32_t frames) {
       std::fill_n(b.unheard_right.begin(), frames, 0.0f);
     }
     // Voices that stand still (unused, or stopped at their ends) each add
-    // the same to every frame. They wait, in their order, for the next
-    // moving voice of their sum and then go in together: one pass over the
-    // frames instead of one each, with the same additions.
-    struct WaitingHeld {
-      std::array<HeldOutput, kGf1Voices> outputs;
-      std::uint32_t count = 0;
-    };
-    std::array<WaitingHeld, 2> waiting;
-    const auto add_waiting = [&](bool heard) {
-      WaitingHeld& held = waiting[heard ? 1 : 0];
-      if (held.count == 0) return;
-      AddHeldOutputs(held.outputs.data(), held.count, frames, heard ? b.left.data() : b.unheard_left.data(),
-                     heard ? b.right.data() : b.unheard_right.data());
-      held.count = 0;
+    // the same to every frame. Those of the heard sum wait, in their order,
+    // for its next moving voice and then go in together: one pass over the
+    // frames instead of one each, with the same additions. The last of them
+    // go in as the output stage takes each frame. Nothing reads the sums
+    // nobody hears: their held voices need add nothing.
+    const auto add_waiting = [&] {
+      if (held_count == 0) return;
+      AddHeldOutputs(held.data(), held_count, frames, b.left.data(), b.right.data());
+      held_count = 0;
     };
     for (int number = 0; number < active_voices_; ++number) {
       const bool heard = ((heard_voices_ >> number) & 1) != 0;
       Gf1Voice& voice = voices_[number];
-      if (const std::optional<HeldOutput> held = HeldOutputOf(voice, dram_.get())) {
-        WaitingHeld& list = waiting[heard ? 1 : 0];
-        if (!held->Silent()) list.outputs[list.count++] = *held;
+      if (const std::optional<HeldOutput> output = HeldOutputOf(voice, dram_.get())) {
+        if (heard && !output->Silent()) held[held_count++] = *output;
       } else {
-        add_waiting(heard);
+        if (heard) add_waiting();
         MixVoice(voice, dram_.get(), frame_count_, frames, heard ? b.left.data() : b.unheard_left.data(),
                  heard ? b.right.data() : b.unheard_right.data());
       }
       NoteIrqBits(number);
     }
-    add_waiting(true);
-    add_waiting(false);
-  }
-  std::uint32_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 4 <= frames; i += 4) {
-    const __m128 left = _mm_loadu_ps(b.left.data() + i);
-    const __m128 right = _mm_loadu_ps(b.right.data() + i);
-    _mm_storeu_ps(b.mix.data() + 2 * i, _mm_unpacklo_ps(left, right));
-    _mm_storeu_ps(b.mix.data() + 2 * i + 4, _mm_unpackhi_ps(left, right));
-  }
-#endif
-  for (; i < frames; ++i) {
-    b.mix[2 * i] = b.left[i];
-    b.mix[2 * i + 1] = b.right[i];
   }
   // The board's output stage follows the DAC whether or not the voices run.
   output_.SetFrameRate(static_cast<double>(kGf1FrameDividend) / active_voices_);
-  output_.Process(b.mix.data(), b.out.data(), frames, Running() && (mix_control_ & kMixLineOutOff) == 0);
+  output_.Process(VoiceSums{b.left.data(), b.right.data(), held.data(), held_count}, b.out.data(), frames,
+                  Running() && (mix_control_ & kMixLineOutOff) == 0);
   frame_count_ += frames;
   machine_.Audio().Append(output_rate_hz(), b.out.data(), frames);
 }

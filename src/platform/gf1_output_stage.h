@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/gf1_mixer.h"
 #include "platform/peak_limiter.h"
 
 namespace prism::platform {
@@ -16,6 +17,15 @@ namespace prism::platform {
 // restart makes decays with a time constant of 1 / (2 pi x 5 Hz) = 32 ms,
 // and the lowest notes (41 Hz) lose 0.06 dB.
 inline constexpr double kCouplingCornerHz = 5.0;
+
+// The voices' two sums apart, each frame of which still has the outputs of
+// the held voices to take, in their order, after the moving voices'.
+struct VoiceSums {
+  const float* left;
+  const float* right;
+  const HeldOutput* held = nullptr;
+  std::uint32_t held_count = 0;
+};
 
 class Gf1OutputStage {
  public:
@@ -38,16 +48,26 @@ class Gf1OutputStage {
   // for the line output, silent when it is switched off (the capacitors
   // still follow the DAC).
   void Process(const float* mix, std::int16_t* out, std::uint32_t frames, bool line_out);
+  // The same from the voices' sums as they are: the held voices' additions
+  // and the interleaving then run beside the coupling filter, whose chain
+  // of operations from frame to frame leaves the processor's other units
+  // idle, instead of in passes of their own. The same samples.
+  void Process(const VoiceSums& sums, std::int16_t* out, std::uint32_t frames, bool line_out);
 
  private:
-  // Coupling and master gain for count frames into frames, keeping the
-  // peak.
-  void CoupleAndGain(const float* mix, float* frames, std::uint32_t count);
+  template <typename Frames>
+  void ProcessFrom(const Frames& source, std::int16_t* out, std::uint32_t frames, bool line_out);
+  // Coupling and master gain for count frames of the source from first into
+  // frames, keeping the peak.
+  template <typename Frames>
+  void CoupleAndGain(const Frames& source, std::uint32_t first, float* frames, std::uint32_t count);
   // The same for an idle limiter's block, with its delay: staging holds the
   // limiter's waiting frames and then gets the block's frames after them; out
   // the clip of the first count frames of staging. Gives the largest
   // magnitude of the block's frames (a NaN left out).
-  float CoupleGainAndClipDelayed(const float* mix, float* staging, std::int16_t* out, std::uint32_t count);
+  template <typename Frames>
+  float CoupleGainAndClipDelayed(const Frames& source, std::uint32_t first, float* staging, std::int16_t* out,
+                                 std::uint32_t count);
 
   double rate_hz_ = 0;
   // y[n] = a (y[n - 1] + x[n] - x[n - 1]), a = 1 / (1 + 2 pi fc / rate).

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "gf1_test_fixture.h"
@@ -301,6 +303,70 @@ TEST(Gf1OutputStageLimiter, TheStageGivesTheCoupledFramesThroughTheLimiterThenTh
   EXPECT_GT(stage.peak_limiter().limited_frames(), 0u);
   EXPECT_EQ(stage.peak_limiter().limited_frames(), limiter.limited_frames());
 }
+
+struct SumsCase {
+  const char* name;
+  bool limiter;
+  bool coupling;
+  bool line_out;
+  float amplitude;  // past 32,767 the limiter or the clip acts
+};
+
+class Gf1OutputStageSums : public ::testing::TestWithParam<SumsCase> {};
+
+TEST_P(Gf1OutputStageSums, TheVoicesSumsApartGiveTheSamplesOfTheirInterleavedTotal) {
+  // The card hands the stage its two sums and the held voices still to add;
+  // the same frames totalled and interleaved first must come out the same,
+  // in calls of every remainder of four.
+  const SumsCase c = GetParam();
+  constexpr std::size_t kFrames = 7'000;
+  std::vector<float> left(kFrames), right(kFrames);
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    left[i] = c.amplitude * static_cast<float>(std::sin(0.013 * static_cast<double>(i)));
+    right[i] = -0.7f * c.amplitude * static_cast<float>(std::sin(0.021 * static_cast<double>(i)));
+  }
+  left[100] = -0.0f;
+  const std::vector<HeldOutput> held = {{311.5f, -2.25f}, {-0.125f, 97.0f}, {1e-3f, 1e-3f}, {-40.0f, 0.0f}};
+  std::vector<float> mix(2 * kFrames);
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    float l = left[i], r = right[i];
+    for (const HeldOutput& output : held) {
+      l += output.left;
+      r += output.right;
+    }
+    mix[2 * i] = l;
+    mix[2 * i + 1] = r;
+  }
+  Gf1OutputStage apart, together;
+  for (Gf1OutputStage* stage : {&apart, &together}) {
+    stage->SetFrameRate(kRate);
+    stage->SetMasterGain(0.8f);
+    stage->SetLimiter(c.limiter);
+    stage->SetCoupling(c.coupling);
+  }
+  std::vector<std::int16_t> from_sums(2 * kFrames), from_mix(2 * kFrames);
+  const std::vector<std::uint32_t> sizes = {1, 2, 3, 4, 5, 7, 8, 255, 256, 300, 2'048, 45};
+  std::size_t frame = 0;
+  for (std::size_t n = 0; frame < kFrames; ++n) {
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(sizes[n % sizes.size()], kFrames - frame));
+    apart.Process(VoiceSums{left.data() + frame, right.data() + frame, held.data(),
+                            static_cast<std::uint32_t>(held.size())},
+                  from_sums.data() + 2 * frame, count, c.line_out);
+    together.Process(mix.data() + 2 * frame, from_mix.data() + 2 * frame, count, c.line_out);
+    frame += count;
+  }
+  for (std::size_t i = 0; i < from_sums.size(); ++i) ASSERT_EQ(from_sums[i], from_mix[i]) << "sample " << i;
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(apart.peak()), std::bit_cast<std::uint32_t>(together.peak()));
+  EXPECT_EQ(apart.peak_limiter().limited_frames(), together.peak_limiter().limited_frames());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, Gf1OutputStageSums,
+                         ::testing::Values(SumsCase{"IdleLimiter", true, true, true, 20'000.0f},
+                                           SumsCase{"ActingLimiter", true, true, true, 52'000.0f},
+                                           SumsCase{"Clip", false, true, true, 52'000.0f},
+                                           SumsCase{"NoCoupling", false, false, true, 9'000.0f},
+                                           SumsCase{"LineOutOff", true, true, false, 20'000.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace prism::platform
