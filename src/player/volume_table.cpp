@@ -29,8 +29,7 @@ constexpr std::array<FixedEntry, 13> kFixedEntries = {{
     {256, 0xF7F0},
 }};
 
-// The amplitude of every 12-bit volume index, worked out once: the search
-// below runs over all of them for each of some 250 entries, and a million
+// The amplitude of every 12-bit volume index, worked out once: a million
 // ldexp calls made every program's start-up tens of milliseconds slower.
 using IndexAmplitudes = std::array<double, 4096>;
 
@@ -42,18 +41,16 @@ IndexAmplitudes AmplitudesOfIndices() {
   return amplitudes;
 }
 
-// The card's 12-bit volume index nearest to an amplitude.
+// The card's 12-bit volume index nearest to an amplitude (of two as near,
+// the lower). The amplitudes rise with the index, so the nearest is one of
+// the two around the amplitude, found by halving: a scan over all 4,096
+// for each entry was a millisecond of every start.
 std::uint16_t NearestVolumeIndex(const IndexAmplitudes& amplitudes, double amplitude) {
-  std::uint16_t best = 0;
-  double best_error = amplitude;
-  for (std::uint16_t index = 1; index < 4096; ++index) {
-    const double error = std::abs(amplitudes[index] - amplitude);
-    if (error < best_error) {
-      best_error = error;
-      best = index;
-    }
-  }
-  return best;
+  const auto above = std::lower_bound(amplitudes.begin() + 1, amplitudes.end(), amplitude);
+  if (above == amplitudes.end()) return 4095;
+  const auto index = static_cast<std::uint16_t>(above - amplitudes.begin());
+  const double below_error = std::abs(amplitudes[index - 1u] - amplitude);
+  return std::abs(*above - amplitude) < below_error ? index : static_cast<std::uint16_t>(index - 1u);
 }
 
 std::array<std::uint16_t, kVolumeTableEntries> BuildBase() {

@@ -3,6 +3,10 @@
 // level meters and the queries' bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "platform/machine.h"
 #include "player/card_access.h"
 #include "player/card_ports.h"
@@ -29,6 +33,30 @@ TEST(VolumeTable, BaseEntriesAndAmplitudes) {
     EXPECT_EQ(VolumeTableBase[i] & 0x000F, 0) << i;
     if (i >= 16) {
       EXPECT_NEAR(VolumeWordAmplitude(VolumeTableBase[i]) / full, static_cast<double>(i) / 256, 0.02) << i;
+    }
+  }
+}
+
+TEST(VolumeTable, EachFilledEntryIsTheNearestIndexOfAllBetweenItsGivenNeighbours) {
+  // The rule the table is built by, by a scan over every 12-bit index (the
+  // first of equally near ones), clamped between the given entries.
+  const std::vector<std::size_t> given = {0, 1, 2, 3, 4, 8, 16, 32, 64, 128, 192, 255, 256};
+  const double full = VolumeWordAmplitude(VolumeTableBase[256]);
+  for (std::size_t g = 0; g + 1 < given.size(); ++g) {
+    for (std::size_t i = given[g] + 1; i < given[g + 1]; ++i) {
+      const double amplitude = full * static_cast<double>(i) / 256;
+      std::uint16_t best = 0;
+      double best_error = amplitude;
+      for (std::uint16_t index = 1; index < 4096; ++index) {
+        const double error = std::abs(VolumeWordAmplitude(static_cast<std::uint16_t>(index << 4)) - amplitude);
+        if (error < best_error) {
+          best_error = error;
+          best = index;
+        }
+      }
+      const auto word = std::clamp(static_cast<std::uint16_t>(best << 4), VolumeTableBase[given[g]],
+                                   VolumeTableBase[given[g + 1]]);
+      EXPECT_EQ(VolumeTableBase[i], word) << i;
     }
   }
 }
