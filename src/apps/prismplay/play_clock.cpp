@@ -16,4 +16,8 @@ double InterruptSeconds(std::uint32_t interrupts, std::uint16_t interrupt_rate) 
 
 double PlaySeconds() { return InterruptSeconds(player::GetInterruptCount(), player::GetInterruptRate()); }
 
+double PlaySecondsBetweenInterrupts() {
+  return InterruptSeconds(player::Player.InterruptCount, player::Player.InterruptRate);
+}
+
 }  // namespace prism::prismplay

@@ -12,5 +12,9 @@ namespace prism::prismplay {
 double InterruptSeconds(std::uint32_t interrupts, std::uint16_t interrupt_rate);
 // The player's play time now.
 double PlaySeconds();
+// The same for code that runs under the machine's lock between interrupts
+// (a stop condition of AdvanceTo): the counters read directly, without the
+// interrupts switched off around the read, which the lock already keeps out.
+double PlaySecondsBetweenInterrupts();
 
 }  // namespace prism::prismplay

@@ -170,9 +170,10 @@ int RenderInVirtualTime(const PlayOptions& options) {
   // After an event: whether that look could find anything. Rows begin,
   // the loop count changes and play time moves on only in the player's
   // interrupts, so a short step without a stop here ends as the one before.
+  // It runs after every event, so it stays cheap.
   const std::function<bool()> may_have_ended = [&] {
     if (RowsWaiting()) return true;
-    const double now = PlaySeconds();
+    const double now = PlaySecondsBetweenInterrupts();
     return now >= limit || (!options.seconds && end.Stopped(now, player::GetLoopCount()));
   };
   const platform::Ticks start = machine.Now();
