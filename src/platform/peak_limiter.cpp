@@ -22,6 +22,7 @@ void PeakLimiter::Process(float frame[2]) {
   frames_[2 * newest_] = frame[0];
   frames_[2 * newest_ + 1] = frame[1];
   needed_[newest_] = needed;
+  needed_[newest_ + kRing] = needed;
   since_peak_ = needed < 1.0f ? 0 : std::min(since_peak_ + 1, kRing);
 
   // The ring holds the frame to give out, kLookAheadFrames before the
@@ -31,9 +32,28 @@ void PeakLimiter::Process(float frame[2]) {
   if (since_peak_ < kRing) {
     // Each frame of the window asks the gain at the frame given out to be
     // no more than a line from 1, kLookAheadFrames before that frame, down
-    // to its own need.
-    for (std::uint32_t ahead = 0; ahead <= kLookAheadFrames; ++ahead) {
-      const float need = needed_[(oldest + ahead) % kRing];
+    // to its own need. (A frame that needs 1 asks for a line of exactly 1,
+    // which asks nothing.) The lowest of them, four lines at a time: the
+    // same operations on each, and the lowest is the lowest in any order.
+    const float* window = needed_.data() + oldest;
+    std::uint32_t ahead = 0;
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 steps = _mm_set1_ps(static_cast<float>(kLookAheadFrames));
+    __m128 aheads = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    __m128 lowest = one;
+    for (; ahead + 4 <= kRing; ahead += 4) {
+      const __m128 need = _mm_loadu_ps(window + ahead);
+      const __m128 line = _mm_add_ps(need, _mm_div_ps(_mm_mul_ps(_mm_sub_ps(one, need), aheads), steps));
+      lowest = _mm_min_ps(lowest, line);
+      aheads = _mm_add_ps(aheads, _mm_set1_ps(4.0f));
+    }
+    lowest = _mm_min_ps(lowest, _mm_movehl_ps(lowest, lowest));
+    lowest = _mm_min_ss(lowest, _mm_shuffle_ps(lowest, lowest, 1));
+    limit = _mm_cvtss_f32(lowest);
+#endif
+    for (; ahead <= kLookAheadFrames; ++ahead) {
+      const float need = window[ahead];
       if (need >= 1.0f) continue;
       const float line = need + (1.0f - need) * static_cast<float>(ahead) / kLookAheadFrames;
       limit = std::min(limit, line);

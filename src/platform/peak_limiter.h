@@ -56,8 +56,10 @@ class PeakLimiter {
   // scale, in place.
   void DelayBlock(float* frames, std::uint32_t count);
   std::array<float, 2 * kRing> frames_{};
-  // The gain each frame needs to stay within full scale (1 for most).
-  std::array<float, kRing> needed_{};
+  // The gain each frame needs to stay within full scale (1 for most), each
+  // kept twice, at its slot and kRing after it: the window from the oldest
+  // frame then lies in one piece.
+  std::array<float, 2 * kRing> needed_{};
   std::uint32_t newest_ = 0;
   // Frames since one needed a gain below 1: none in the window once it
   // passes the look-ahead, and the gain is back at 1.

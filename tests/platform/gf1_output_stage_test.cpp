@@ -225,6 +225,46 @@ TEST(PeakLimiter, PeaksAboveFullScaleAreTurnedDownNotFlattened) {
   EXPECT_NEAR(run.out[2 * late], in[2 * late], 0.5f);
 }
 
+TEST(PeakLimiter, EachFrameGetsTheLowestLineOfItsWindowThenTheRelease) {
+  // The rule frame by frame, written out plainly: each frame of the window
+  // that needs a gain below 1 draws a line down to it over the look-ahead;
+  // the gain is the lowest line at the frame given out, or the release
+  // towards 1 when that is lower still.
+  std::vector<float> in = Sine(250, 30'000, 2'000);
+  const std::vector<float> loud = Sine(250, 70'000, 1'500);
+  in.insert(in.end(), loud.begin(), loud.end());
+  const std::vector<float> quiet = Sine(250, 8'000, 6'000);
+  in.insert(in.end(), quiet.begin(), quiet.end());
+  in[2 * 2'100] = 90'000.0f;
+  in[2 * 5'000 + 1] = -45'000.0f;
+  const LimiterRun run = Limit(in, 0);
+
+  constexpr std::uint32_t kAhead = PeakLimiter::kLookAheadFrames;
+  const float release = static_cast<float>(1.0 - std::exp(-1.0 / (PeakLimiter::kReleaseSeconds * kRate)));
+  std::vector<float> needs;
+  float gain = 1.0f;
+  std::vector<float> expected;
+  for (std::size_t i = 0; i < in.size() / 2; ++i) {
+    const float peak = std::max(std::fabs(in[2 * i]), std::fabs(in[2 * i + 1]));
+    needs.push_back(peak > PeakLimiter::kFullScale ? PeakLimiter::kFullScale / peak : 1.0f);
+    if (i < kAhead) continue;
+    const std::size_t out = i - kAhead;
+    float limit = 1.0f;
+    for (std::uint32_t ahead = 0; ahead <= kAhead; ++ahead) {
+      const float need = needs[out + ahead];
+      if (need < 1.0f) limit = std::min(limit, need + (1.0f - need) * static_cast<float>(ahead) / kAhead);
+    }
+    gain = std::min(limit, gain + (1.0f - gain) * release);
+    if (gain > 1.0f - 1e-6f) gain = 1.0f;
+    expected.push_back(in[2 * out] * gain);
+    expected.push_back(in[2 * out + 1] * gain);
+  }
+  ASSERT_EQ(run.out.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(run.out[i]), std::bit_cast<std::uint32_t>(expected[i])) << "sample " << i;
+  }
+}
+
 TEST(PeakLimiter, BlocksOfAnySizeGiveTheFramesOfOneFrameAtATime) {
   // Quiet stretches, bursts past full scale, the recovery, and odd values,
   // cut into blocks of sizes around the look-ahead and the longest block.
