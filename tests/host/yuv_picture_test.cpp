@@ -3,7 +3,9 @@
 // formula in double precision.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <random>
 #include <vector>
 
@@ -88,4 +90,24 @@ TEST(YuvPictureTest, AnyPictureFollowsTheFormulaWithChromaFromEachBlocksMean) {
 }
 
 }  // namespace
+TEST(YuvPictureTest, SixteenPixelsAtATimeGiveTheBytesOfABlockAtATime) {
+  // Widths with every remainder the vector loop leaves to the blocks, and
+  // the extremes of every component, which the 16-bit steps must carry.
+  std::mt19937 random(22);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (const int width : {16, 38, 1280, 1286}) {
+    constexpr int kHeight = 6;
+    const std::size_t pitch = static_cast<std::size_t>(width) * 3 + 5;
+    std::vector<std::uint8_t> rgb(pitch * kHeight);
+    for (auto& value : rgb) value = static_cast<std::uint8_t>(byte(random));
+    std::fill_n(rgb.begin(), pitch, std::uint8_t{255});
+    std::fill_n(rgb.begin() + static_cast<std::ptrdiff_t>(pitch), pitch, std::uint8_t{0});
+    for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) rgb[2 * pitch + 3 * x + x % 3] = 255;
+    std::vector<std::uint8_t> vectors(Yuv420Bytes(width, kHeight)), blocks(vectors.size());
+    ConvertToYuv420(rgb.data(), pitch, width, kHeight, vectors.data());
+    ConvertToYuv420OneByOne(rgb.data(), pitch, width, kHeight, blocks.data());
+    for (std::size_t i = 0; i < blocks.size(); ++i) ASSERT_EQ(vectors[i], blocks[i]) << "width " << width << ", byte " << i;
+  }
+}
+
 }  // namespace prism::host
