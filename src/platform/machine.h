@@ -201,7 +201,13 @@ class Machine {
   Dma8237 dma_;
   std::unique_ptr<Gf1> card_;
   std::array<InterruptHandler, 256> vectors_{};
-  std::vector<ClockedDevice*> clocked_;
+  // Each device with its CatchesUpOnAccess, asked once when it joins rather
+  // than at every event.
+  struct Clocked {
+    ClockedDevice* device;
+    bool catches_up;
+  };
+  std::vector<Clocked> clocked_;
   std::unique_ptr<RefreshTimer> refresh_;
 
   std::atomic<Ticks> now_{0};
