@@ -29,43 +29,42 @@ constexpr std::array<FixedEntry, 13> kFixedEntries = {{
     {256, 0xF7F0},
 }};
 
-// The amplitude of every 12-bit volume index, worked out once: the search
-// below runs over all of them for each of some 250 entries, and a million
-// ldexp calls made every program's start-up tens of milliseconds slower.
-using IndexAmplitudes = std::array<double, 4096>;
+constexpr std::uint32_t kVolumeIndices = 4096;
 
-IndexAmplitudes AmplitudesOfIndices() {
-  IndexAmplitudes amplitudes{};
-  for (std::uint16_t index = 0; index < amplitudes.size(); ++index) {
-    amplitudes[index] = VolumeWordAmplitude(static_cast<std::uint16_t>(index << 4));
-  }
-  return amplitudes;
-}
+double IndexAmplitude(std::uint32_t index) { return VolumeWordAmplitude(static_cast<std::uint16_t>(index << 4)); }
 
-// The card's 12-bit volume index nearest to an amplitude.
-std::uint16_t NearestVolumeIndex(const IndexAmplitudes& amplitudes, double amplitude) {
-  std::uint16_t best = 0;
-  double best_error = amplitude;
-  for (std::uint16_t index = 1; index < 4096; ++index) {
-    const double error = std::abs(amplitudes[index] - amplitude);
-    if (error < best_error) {
-      best_error = error;
-      best = index;
+// The card's 12-bit volume index nearest to an amplitude, the lower one of
+// two as near. The amplitude rises with the index, so the nearest is one of
+// the two either side of the first index that reaches the amplitude, found
+// by halving instead of by trying all 4,096 for each of some 250 entries (a
+// million tries at every program's start).
+std::uint16_t NearestVolumeIndex(double amplitude) {
+  std::uint32_t low = 1;
+  std::uint32_t high = kVolumeIndices;
+  while (low < high) {
+    const std::uint32_t middle = (low + high) / 2;
+    if (IndexAmplitude(middle) < amplitude) {
+      low = middle + 1;
+    } else {
+      high = middle;
     }
   }
-  return best;
+  std::uint32_t best = low - 1;
+  if (low < kVolumeIndices && std::abs(IndexAmplitude(low) - amplitude) < std::abs(IndexAmplitude(best) - amplitude)) {
+    best = low;
+  }
+  return static_cast<std::uint16_t>(best);
 }
 
 std::array<std::uint16_t, kVolumeTableEntries> BuildBase() {
   std::array<std::uint16_t, kVolumeTableEntries> base{};
-  const IndexAmplitudes amplitudes = AmplitudesOfIndices();
   const double full = VolumeWordAmplitude(kFixedEntries.back().word);
   for (std::size_t f = 0; f + 1 < kFixedEntries.size(); ++f) {
     const FixedEntry low = kFixedEntries[f];
     const FixedEntry high = kFixedEntries[f + 1];
     base[low.index] = low.word;
     for (std::uint16_t i = static_cast<std::uint16_t>(low.index + 1); i < high.index; ++i) {
-      const auto index = NearestVolumeIndex(amplitudes, full * i / kFullOutVolume);
+      const auto index = NearestVolumeIndex(full * i / kFullOutVolume);
       // Kept between the given neighbours, so the table never falls.
       const auto word = static_cast<std::uint16_t>(index << 4);
       base[i] = std::clamp(word, low.word, high.word);

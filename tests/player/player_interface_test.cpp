@@ -3,6 +3,11 @@
 // level meters and the queries' bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "platform/machine.h"
 #include "player/card_access.h"
 #include "player/card_ports.h"
@@ -31,6 +36,35 @@ TEST(VolumeTable, BaseEntriesAndAmplitudes) {
       EXPECT_NEAR(VolumeWordAmplitude(VolumeTableBase[i]) / full, static_cast<double>(i) / 256, 0.02) << i;
     }
   }
+}
+
+// Every entry between the given ones against the nearest of all 4,096
+// volume indices, tried one by one (the lower index of two as near), kept
+// between its given neighbours.
+TEST(VolumeTable, EveryEntryIsTheNearestIndexOfAllBetweenItsGivenNeighbours) {
+  const std::vector<std::pair<std::uint16_t, std::uint16_t>> given = {
+      {0, 0x4000},   {1, 0x7000},   {2, 0x7FF0},   {3, 0x8FF0},   {4, 0x9400},   {8, 0xA600},  {16, 0xB700},
+      {32, 0xC780},  {64, 0xD7C0},  {128, 0xE7E0}, {192, 0xF1F0}, {255, 0xF7E0}, {256, 0xF7F0}};
+  const double full = VolumeWordAmplitude(0xF7F0);
+  for (std::size_t g = 0; g + 1 < given.size(); ++g) {
+    const auto [low_entry, low_word] = given[g];
+    const auto [high_entry, high_word] = given[g + 1];
+    EXPECT_EQ(VolumeTableBase[low_entry], low_word);
+    for (std::uint16_t i = low_entry + 1; i < high_entry; ++i) {
+      const double amplitude = full * i / 256;
+      std::uint16_t nearest = 0;
+      for (std::uint16_t index = 1; index < 4096; ++index) {
+        const auto word = static_cast<std::uint16_t>(index << 4);
+        const auto nearest_word = static_cast<std::uint16_t>(nearest << 4);
+        if (std::abs(VolumeWordAmplitude(word) - amplitude) < std::abs(VolumeWordAmplitude(nearest_word) - amplitude)) {
+          nearest = index;
+        }
+      }
+      const auto expected = std::clamp(static_cast<std::uint16_t>(nearest << 4), low_word, high_word);
+      EXPECT_EQ(VolumeTableBase[i], expected) << "entry " << i;
+    }
+  }
+  EXPECT_EQ(VolumeTableBase[256], 0xF7F0);
 }
 
 TEST(VolumeTable, AmplificationFactorsAndSaturation) {
