@@ -422,19 +422,23 @@ std::string Machine::ConsoleTranscript() const {
   return console_transcript_;
 }
 
-Machine& TheMachine() { return *g_machine; }
 bool MachineIsRunning() { return g_machine != nullptr; }
 std::uint32_t MachineGeneration() { return g_machine ? g_generation : 0; }
 
 Machine& BootMachine(MachineSettings settings) {
+  running_machine = nullptr;
   g_machine.reset();
   g_machine = std::make_unique<Machine>(std::move(settings));
+  running_machine = g_machine.get();
   ++g_generation;
   InstallBiosHandlers();
   return *g_machine;
 }
 
-void ShutDownMachine() { g_machine.reset(); }
+void ShutDownMachine() {
+  running_machine = nullptr;
+  g_machine.reset();
+}
 
 void DisableInterrupts() { TheMachine().DisableInterrupts(); }
 void EnableInterrupts() { TheMachine().EnableInterrupts(); }

@@ -237,8 +237,10 @@ class Machine {
   Ticks paced_refresh_ = 0;
 };
 
-// The one machine of the process.
-Machine& TheMachine();
+// The one machine of the process, while one runs. Every port access looks
+// it up, so the lookup is a load rather than a call.
+inline Machine* running_machine = nullptr;
+inline Machine& TheMachine() { return *running_machine; }
 bool MachineIsRunning();
 // Counts the boots, so that memory of an earlier machine is never returned
 // to a later one.
