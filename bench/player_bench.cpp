@@ -2,6 +2,10 @@
 // channel every row with vibrato, volume slides and arpeggios, speed 3.
 //   player_interrupts: the tick interrupt alone on a machine without a card
 //     (no port writes reach a device), per interrupt.
+//   player_on_the_timer: the player as the PC timer's interrupt in virtual
+//     time on a machine without a card: the timer, the interrupt
+//     controllers' acknowledge and end of interrupt, the ticks (a song's
+//     measuring pass), 10 seconds of music per iteration.
 //   player_and_card: the whole path in virtual time, player and emulated
 //     card, 10 seconds of music per iteration; x_real_time is seconds of
 //     music per second of run time.
@@ -89,6 +93,25 @@ void BM_PlayerInterrupts(benchmark::State& state) {
   platform::ShutDownMachine();
 }
 BENCHMARK(BM_PlayerInterrupts);
+
+void BM_PlayerOnTheTimer(benchmark::State& state) {
+  platform::MachineSettings settings;
+  settings.ultrasnd = "000,0,0,0,0";
+  settings.console = [](std::string_view) {};
+  platform::Machine& machine = platform::BootMachine(settings);
+  SetCardPort(0);
+  BuildBusySong();
+  StartPlayback(255, 36, 0);
+  constexpr double kSeconds = 10.0;
+  for (auto _ : state) {
+    machine.AdvanceTo(machine.Now() + static_cast<platform::Ticks>(kSeconds * platform::kPitInputHz));
+  }
+  state.counters["x_real_time"] =
+      benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  StopPlayback();
+  platform::ShutDownMachine();
+}
+BENCHMARK(BM_PlayerOnTheTimer)->Unit(benchmark::kMillisecond);
 
 void BM_PlayerAndCard(benchmark::State& state) {
   platform::MachineSettings settings;

@@ -17,7 +17,8 @@ class ClockedDevice {
   // True for a device that brings itself up to machine time before every
   // access from outside (ports, DMA). The machine then runs it only at its
   // own events and at the end of every advance, not at every other
-  // device's: the sound card makes its frames in longer runs.
+  // device's: the sound card makes its frames in longer runs. Asked once,
+  // when the device joins the machine.
   virtual bool CatchesUpOnAccess() const { return false; }
 };
 

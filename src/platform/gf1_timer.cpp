@@ -17,10 +17,12 @@ void Gf1Timer::Start(Ticks now) {
   running_ = true;
   origin_ = now;
   expiry_tick_ = 256u - preload;
+  next_expiry_ = TimeOfBaseTick(expiry_tick_);
 }
 
-Ticks Gf1Timer::NextExpiry() const { return running_ ? TimeOfBaseTick(expiry_tick_) : kNever; }
-
-void Gf1Timer::Expire() { expiry_tick_ += 256u - preload; }
+void Gf1Timer::Expire() {
+  expiry_tick_ += 256u - preload;
+  next_expiry_ = TimeOfBaseTick(expiry_tick_);
+}
 
 }  // namespace prism::platform

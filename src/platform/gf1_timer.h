@@ -21,8 +21,9 @@ class Gf1Timer {
   void Stop() { running_ = false; }
   bool running() const { return running_; }
 
-  // The machine time of the next expiry, kNever while stopped.
-  Ticks NextExpiry() const;
+  // The machine time of the next expiry, kNever while stopped. Asked at
+  // every event of the machine, so worked out only when it changes.
+  Ticks NextExpiry() const { return running_ ? next_expiry_ : kNever; }
   // Called once the machine has reached NextExpiry(): the next period begins.
   void Expire();
 
@@ -36,6 +37,7 @@ class Gf1Timer {
   bool running_ = false;
   Ticks origin_ = 0;
   std::uint64_t expiry_tick_ = 0;  // base ticks from the start to the next expiry
+  Ticks next_expiry_ = 0;           // TimeOfBaseTick(expiry_tick_)
 };
 
 }  // namespace prism::platform

@@ -92,17 +92,17 @@ Machine::~Machine() = default;
 void Machine::AddClockedDevice(ClockedDevice* device) {
   MachineLock lock(*this);
   device->RunUntil(Now());
-  clocked_.push_back(device);
+  clocked_.push_back({device, device->CatchesUpOnAccess()});
 }
 
 void Machine::RemoveClockedDevice(ClockedDevice* device) {
   MachineLock lock(*this);
-  clocked_.erase(std::remove(clocked_.begin(), clocked_.end(), device), clocked_.end());
+  std::erase_if(clocked_, [device](const Clocked& clocked) { return clocked.device == device; });
 }
 
 Ticks Machine::NextEventTime() const {
   Ticks next = kNever;
-  for (const ClockedDevice* device : clocked_) next = std::min(next, device->NextEventTime());
+  for (const Clocked& clocked : clocked_) next = std::min(next, clocked.device->NextEventTime());
   return next;
 }
 
@@ -115,14 +115,14 @@ Ticks Machine::NextRefreshAfter(Ticks t) const {
 void Machine::RunDevicesUntil(Ticks t) {
   now_.store(t, std::memory_order_release);
   vga_.SetTime(t);
-  for (ClockedDevice* device : clocked_) {
-    if (!device->CatchesUpOnAccess() || device->NextEventTime() <= t) device->RunUntil(t);
+  for (const Clocked& clocked : clocked_) {
+    if (!clocked.catches_up || clocked.device->NextEventTime() <= t) clocked.device->RunUntil(t);
   }
 }
 
 void Machine::SettleDevices() {
-  for (ClockedDevice* device : clocked_) {
-    if (device->CatchesUpOnAccess()) device->RunUntil(Now());
+  for (const Clocked& clocked : clocked_) {
+    if (clocked.catches_up) clocked.device->RunUntil(Now());
   }
 }
 
@@ -179,7 +179,9 @@ void Machine::DeliverInterrupts() {
     ++cli_depth_;  // the CPU clears IF on entry
     if (handler != nullptr) handler();
     --cli_depth_;
-    interrupts_handled_.fetch_add(1, std::memory_order_acq_rel);
+    // Only a holder of the lock counts, so a plain store of the next value
+    // does what a locked add would.
+    interrupts_handled_.store(interrupts_handled_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   }
   delivering_ = false;
 }
@@ -426,19 +428,23 @@ std::string Machine::ConsoleTranscript() const {
   return console_transcript_;
 }
 
-Machine& TheMachine() { return *g_machine; }
 bool MachineIsRunning() { return g_machine != nullptr; }
 std::uint32_t MachineGeneration() { return g_machine ? g_generation : 0; }
 
 Machine& BootMachine(MachineSettings settings) {
+  running_machine = nullptr;
   g_machine.reset();
   g_machine = std::make_unique<Machine>(std::move(settings));
+  running_machine = g_machine.get();
   ++g_generation;
   InstallBiosHandlers();
   return *g_machine;
 }
 
-void ShutDownMachine() { g_machine.reset(); }
+void ShutDownMachine() {
+  running_machine = nullptr;
+  g_machine.reset();
+}
 
 void DisableInterrupts() { TheMachine().DisableInterrupts(); }
 void EnableInterrupts() { TheMachine().EnableInterrupts(); }

@@ -206,7 +206,13 @@ class Machine {
   Dma8237 dma_;
   std::unique_ptr<Gf1> card_;
   std::array<InterruptHandler, 256> vectors_{};
-  std::vector<ClockedDevice*> clocked_;
+  // Each device with its CatchesUpOnAccess, asked once when it joins rather
+  // than at every event.
+  struct Clocked {
+    ClockedDevice* device;
+    bool catches_up;
+  };
+  std::vector<Clocked> clocked_;
   std::unique_ptr<RefreshTimer> refresh_;
 
   std::atomic<Ticks> now_{0};
@@ -236,8 +242,10 @@ class Machine {
   Ticks paced_refresh_ = 0;
 };
 
-// The one machine of the process.
-Machine& TheMachine();
+// The one machine of the process, while one runs. Every port access looks
+// it up, so the lookup is a load rather than a call.
+inline Machine* running_machine = nullptr;
+inline Machine& TheMachine() { return *running_machine; }
 bool MachineIsRunning();
 // Counts the boots, so that memory of an earlier machine is never returned
 // to a later one.

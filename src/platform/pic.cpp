@@ -72,17 +72,7 @@ void Pic8259::Write(bool data_port, std::uint8_t value) {
 
 InterruptControllers::InterruptControllers() : master_(kMasterVectorBase), slave_(kSlaveVectorBase) {}
 
-void InterruptControllers::RaiseIrq(int irq) {
-  if (irq < 8) {
-    master_.Request(irq);
-  } else {
-    slave_.Request(irq - 8);
-  }
-}
-
-std::optional<std::uint8_t> InterruptControllers::AcknowledgeNext() {
-  // Asked after every event and every handler: mostly nothing is requested.
-  if ((master_.requested() | slave_.requested()) == 0) return std::nullopt;
+std::optional<std::uint8_t> InterruptControllers::AcknowledgeRequested() {
   // Let the slave's request through the cascade line first, so that the
   // master sees it at line 2's priority.
   if (slave_.Pending()) master_.Request(kCascadeIrq);

@@ -39,10 +39,20 @@ class Pic8259 {
 class InterruptControllers : public PortDevice {
  public:
   InterruptControllers();
-  void RaiseIrq(int irq);
+  void RaiseIrq(int irq) {
+    if (irq < 8) {
+      master_.Request(irq);
+    } else {
+      slave_.Request(irq - 8);
+    }
+  }
   // The vector of the highest-priority interrupt ready for the CPU, taken
-  // into service, or nothing.
-  std::optional<std::uint8_t> AcknowledgeNext();
+  // into service, or nothing. Asked after every event and every handler,
+  // when mostly nothing is requested at all.
+  std::optional<std::uint8_t> AcknowledgeNext() {
+    if ((master_.requested() | slave_.requested()) == 0) return std::nullopt;
+    return AcknowledgeRequested();
+  }
 
   std::uint8_t Read(std::uint16_t port) override;
   void Write(std::uint16_t port, std::uint8_t value) override;
@@ -51,6 +61,8 @@ class InterruptControllers : public PortDevice {
   const Pic8259& slave() const { return slave_; }
 
  private:
+  std::optional<std::uint8_t> AcknowledgeRequested();
+
   Pic8259 master_;
   Pic8259 slave_;
 };

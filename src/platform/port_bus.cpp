@@ -29,55 +29,69 @@ void PortBus::Write(std::uint16_t port, std::uint8_t value) {
 // its own thread: taking it once more would only count one deeper, and the
 // follow-up work waits for the thread's outermost access anyway. The tick
 // interrupt makes nearly all of the player's accesses this way, a few
-// hundred a tick.
+// hundred a tick, so that way is kept to a load, a test and the device's
+// own call; the foreground's accesses take the lock in functions of their
+// own.
 
-void Out8(std::uint16_t port, std::uint8_t value) {
-  Machine& machine = TheMachine();
-  if (MachineLock::HeldByThisThread()) {
-    machine.Ports().Write(port, value);
-    return;
-  }
+namespace {
+
+[[gnu::noinline]] void LockedOut8(Machine& machine, std::uint16_t port, std::uint8_t value) {
   {
     MachineLock lock(machine);
     machine.Ports().Write(port, value);
   }
   machine.RunForegroundWork();
+}
+
+void WriteWord(PortBus& ports, std::uint16_t port, std::uint16_t value) {
+  ports.Write(port, static_cast<std::uint8_t>(value & 0xFF));
+  ports.Write(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
+}
+
+[[gnu::noinline]] void LockedOut16(Machine& machine, std::uint16_t port, std::uint16_t value) {
+  {
+    MachineLock lock(machine);
+    WriteWord(machine.Ports(), port, value);
+  }
+  machine.RunForegroundWork();
+}
+
+[[gnu::noinline]] std::uint8_t LockedIn8(Machine& machine, std::uint16_t port) {
+  MachineLock lock(machine);
+  return machine.Ports().Read(port);
+}
+
+std::uint16_t ReadWord(PortBus& ports, std::uint16_t port) {
+  const std::uint8_t low = ports.Read(port);
+  const std::uint8_t high = ports.Read(static_cast<std::uint16_t>(port + 1));
+  return static_cast<std::uint16_t>(low | (high << 8));
+}
+
+}  // namespace
+
+void Out8(std::uint16_t port, std::uint8_t value) {
+  Machine& machine = TheMachine();
+  if (!MachineLock::HeldByThisThread()) return LockedOut8(machine, port, value);
+  machine.Ports().Write(port, value);
 }
 
 void Out16(std::uint16_t port, std::uint16_t value) {
   Machine& machine = TheMachine();
-  const auto write_both = [&] {
-    machine.Ports().Write(port, static_cast<std::uint8_t>(value & 0xFF));
-    machine.Ports().Write(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
-  };
-  if (MachineLock::HeldByThisThread()) {
-    write_both();
-    return;
-  }
-  {
-    MachineLock lock(machine);
-    write_both();
-  }
-  machine.RunForegroundWork();
+  if (!MachineLock::HeldByThisThread()) return LockedOut16(machine, port, value);
+  WriteWord(machine.Ports(), port, value);
 }
 
 std::uint8_t In8(std::uint16_t port) {
   Machine& machine = TheMachine();
-  if (MachineLock::HeldByThisThread()) return machine.Ports().Read(port);
-  MachineLock lock(machine);
+  if (!MachineLock::HeldByThisThread()) return LockedIn8(machine, port);
   return machine.Ports().Read(port);
 }
 
 std::uint16_t In16(std::uint16_t port) {
   Machine& machine = TheMachine();
-  const auto read_both = [&] {
-    const std::uint8_t low = machine.Ports().Read(port);
-    const std::uint8_t high = machine.Ports().Read(static_cast<std::uint16_t>(port + 1));
-    return static_cast<std::uint16_t>(low | (high << 8));
-  };
-  if (MachineLock::HeldByThisThread()) return read_both();
+  if (MachineLock::HeldByThisThread()) return ReadWord(machine.Ports(), port);
   MachineLock lock(machine);
-  return read_both();
+  return ReadWord(machine.Ports(), port);
 }
 
 }  // namespace prism::platform

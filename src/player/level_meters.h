@@ -8,11 +8,13 @@
 namespace prism::player {
 
 void AgeLevelMeters();
+// The channel's Level, as pass B sets it from the volume. Levels are set
+// here rather than in the channel, so that the meters know which channels
+// have anything to age.
+void SetLevel(std::uint8_t channel, std::uint8_t level);
 // A note started on the channel: its LevelTimer starts again from 0.
 void RestartLevelTimer(std::uint8_t channel);
 // Every channel's LevelTimer at 0, as after a reset of the channels.
 void ResetLevelTimers();
-// The channel's LevelTimer: interrupts aged since it was last 0 (0..96).
-std::uint8_t LevelTimer(std::uint8_t channel);
 
 }  // namespace prism::player

@@ -187,8 +187,9 @@ struct ChannelState {
   std::uint8_t Glissando = 0;
   std::uint16_t SampleOffset = 0;
   std::uint8_t VoiceAction = 0;
+  // Set through SetLevel, so that the meters age it; LevelTimer is kept by
+  // the level meters, for every channel at once (level_meters.h).
   Shared<std::uint8_t> Level = 0;
-  // LevelTimer is kept by the level meters, for every channel at once.
   std::uint8_t NoteTrigger = 0;
   Shared<std::uint8_t> Triggered = 0;
 };

@@ -5,6 +5,7 @@
 #include "player/card_access.h"
 #include "player/card_ports.h"
 #include "player/instrument_records.h"
+#include "player/level_meters.h"
 #include "player/player_state.h"
 #include "player/song_header.h"
 
@@ -118,11 +119,11 @@ void VoicePassB() {
       WriteVoiceAddress(kCurrentPositionHigh, ch.StartAddress + ch.SampleOffset);
       CardPause(kVoicePauseReads);
     }
-    if (ch.Volume != ch.PrevVolume) ch.Level = static_cast<std::uint8_t>(ch.Volume & 0xFF);
+    if (ch.Volume != ch.PrevVolume) SetLevel(c, static_cast<std::uint8_t>(ch.Volume & 0xFF));
     std::uint16_t target = ch.OutVolume;
     if (!ChannelHeard(c, ch)) {
       target = 0;
-      ch.Level = 0;
+      SetLevel(c, 0);
     }
     RampVolume(ch, target);
     WriteFrequency(ch);
