@@ -124,8 +124,11 @@ TEST_P(StopSignalTest, LeavesNoTemporaryFileOfTheRun) {
     EXPECT_EQ(Listing(folder_ / "out"), std::vector<std::string>{});
   } else if (killed) {
     // Right at the start a signal may come before the handlers are in and
-    // end the process before the run made anything.
-    EXPECT_EQ(Listing(folder_ / "out"), std::vector<std::string>{});
+    // end the process before the run made anything. Or the first ended the
+    // short run and its recording was complete, in its place, when the
+    // second came: then that, and nothing partial, is there.
+    const std::vector<std::string> out = Listing(folder_ / "out");
+    EXPECT_TRUE(out.empty() || out == std::vector<std::string>{recording.string()}) << ::testing::PrintToString(out);
   } else {
     // Or both signals came while the process had them blocked (or had not
     // run yet): the system keeps one of a kind, so they count as one, and
