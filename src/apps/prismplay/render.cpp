@@ -29,15 +29,16 @@ namespace {
 
 // A render looks at the song in steps of one PC-timer interrupt, so it
 // stops within a millisecond of the moment the song loops. Machine time
-// moves twenty of those at a time: at a thousand times real time a
+// moves a hundred of those at a time: at a thousand times real time a
 // millisecond of music is a microsecond of work, of which the step's own
-// round (rows, the sound's hand-over, the file) was a fifth. Within a long
-// step the machine stops wherever the song may have ended (a row started,
-// the player stopped, the time ran out), and the short step there is
-// looked at; elsewhere the short steps have nothing to see. The sound does
-// not depend on the step.
+// round (rows, the sound's hand-over, its conversion, the file) was a
+// fifth, and the converter works best on longer pieces. Within a long step
+// the machine stops wherever the song may have ended (a row started, the
+// player stopped, the time ran out), and the short step there is looked
+// at; elsewhere the short steps have nothing to see. The sound does not
+// depend on the step.
 constexpr platform::Ticks kStep = platform::kPitInputHz / 1000;
-constexpr platform::Ticks kLongStep = 20 * kStep;
+constexpr platform::Ticks kLongStep = 100 * kStep;
 
 class ProgressBar {
  public:
