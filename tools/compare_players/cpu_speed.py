@@ -96,22 +96,6 @@ def libopenmpt_run(path):
     return frames / RATE, cpu() - start
 
 
-def prismplay_run(prismplay, path, folder):
-    out = os.path.join(folder, "p.wav")
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    result = subprocess.run([prismplay, "--force", "--wav", out, "--rate", str(RATE), path], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    if result.returncode != 0:
-        return None
-    with wave.open(out) as w:
-        music = w.getnframes() / w.getframerate()
-    # Removed here, outside the measured process: otherwise the next run's
-    # replacing it would count the old file's deletion as its own work.
-    os.remove(out)
-    return music, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-
-
 def child_run(command, out):
     """A player program's music seconds and its process's CPU seconds."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -121,8 +105,15 @@ def child_run(command, out):
         return None
     with wave.open(out) as w:
         music = w.getnframes() / w.getframerate()
+    # Removed here, outside the measured process: otherwise the next run's
+    # replacing it would count the old file's deletion as its own work.
     os.remove(out)
     return music, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
+def prismplay_run(prismplay, path, folder):
+    out = os.path.join(folder, "p.wav")
+    return child_run([prismplay, "--force", "--wav", out, "--rate", str(RATE), path], out)
 
 
 def xmp_cli_run(path, folder):
