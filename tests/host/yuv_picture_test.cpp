@@ -90,12 +90,13 @@ TEST(YuvPictureTest, AnyPictureFollowsTheFormulaWithChromaFromEachBlocksMean) {
 }
 
 }  // namespace
-TEST(YuvPictureTest, SixteenPixelsAtATimeGiveTheBytesOfABlockAtATime) {
-  // Widths with every remainder the vector loop leaves to the blocks, and
-  // the extremes of every component, which the 16-bit steps must carry.
+TEST(YuvPictureTest, ManyPixelsAtATimeGiveTheBytesOfABlockAtATime) {
+  // Widths with every remainder the vector loops (32, then 16 pixels at a
+  // time) leave to each other and to the blocks, and the extremes of every
+  // component, which the 16-bit steps must carry.
   std::mt19937 random(22);
   std::uniform_int_distribution<int> byte(0, 255);
-  for (const int width : {16, 38, 1280, 1286}) {
+  for (const int width : {16, 38, 48, 1280, 1286, 1302}) {
     constexpr int kHeight = 6;
     const std::size_t pitch = static_cast<std::size_t>(width) * 3 + 5;
     std::vector<std::uint8_t> rgb(pitch * kHeight);
@@ -106,7 +107,9 @@ TEST(YuvPictureTest, SixteenPixelsAtATimeGiveTheBytesOfABlockAtATime) {
     std::vector<std::uint8_t> vectors(Yuv420Bytes(width, kHeight)), blocks(vectors.size());
     ConvertToYuv420(rgb.data(), pitch, width, kHeight, vectors.data());
     ConvertToYuv420OneByOne(rgb.data(), pitch, width, kHeight, blocks.data());
-    for (std::size_t i = 0; i < blocks.size(); ++i) ASSERT_EQ(vectors[i], blocks[i]) << "width " << width << ", byte " << i;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      ASSERT_EQ(vectors[i], blocks[i]) << "width " << width << ", byte " << i;
+    }
   }
 }
 

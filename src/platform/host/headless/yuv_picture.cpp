@@ -140,6 +140,88 @@ __attribute__((target("ssse3"))) std::size_t ConvertBlocksSsse3(const std::uint8
   }
   return x;
 }
+
+// The same, thirty-two pixels at a time with AVX2: each 128-bit half of a
+// register holds sixteen pixels as ConvertBlocksSsse3 does, and every step
+// stays inside its half, so the halves come out in order.
+__attribute__((target("avx2"))) inline __m256i Luma16(__m256i r, __m256i g, __m256i b) {
+  const __m256i red_green = _mm256_set1_epi32(static_cast<std::int32_t>((std::uint32_t{kYg / 2} << 16) | kYr));
+  const __m256i green_blue = _mm256_set1_epi32(static_cast<std::int32_t>((std::uint32_t{kYb} << 16) | (kYg / 2)));
+  const __m256i half = _mm256_set1_epi32(kHalf);
+  const __m256i low_sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(r, g), red_green),
+                                           _mm256_madd_epi16(_mm256_unpacklo_epi16(g, b), green_blue));
+  const __m256i high_sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(r, g), red_green),
+                                            _mm256_madd_epi16(_mm256_unpackhi_epi16(g, b), green_blue));
+  const __m256i low = _mm256_srai_epi32(_mm256_add_epi32(low_sum, half), 16);
+  const __m256i high = _mm256_srai_epi32(_mm256_add_epi32(high_sum, half), 16);
+  return _mm256_add_epi16(_mm256_packs_epi32(low, high), _mm256_set1_epi16(16));
+}
+
+__attribute__((target("avx2"))) inline __m256i Chroma16(__m256i r, __m256i g, __m256i b, std::int16_t kr,
+                                                       std::int16_t kg, std::int16_t kb) {
+  const std::uint32_t pair = std::uint32_t{static_cast<std::uint16_t>(kg)} << 16 | static_cast<std::uint16_t>(kr);
+  const __m256i red_green = _mm256_set1_epi32(static_cast<std::int32_t>(pair));
+  const __m256i blue = _mm256_set1_epi32(static_cast<std::uint16_t>(kb));
+  const __m256i rounding = _mm256_set1_epi32(4 * kHalf);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i low = _mm256_srai_epi32(
+      _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(r, g), red_green),
+                                        _mm256_madd_epi16(_mm256_unpacklo_epi16(b, zero), blue)),
+                       rounding),
+      18);
+  const __m256i high = _mm256_srai_epi32(
+      _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(r, g), red_green),
+                                        _mm256_madd_epi16(_mm256_unpackhi_epi16(b, zero), blue)),
+                       rounding),
+      18);
+  return _mm256_add_epi16(_mm256_packs_epi32(low, high), _mm256_set1_epi16(128));
+}
+
+// Sixteen chroma bytes of a plane: each half's eight, then the halves side
+// by side.
+__attribute__((target("avx2"))) inline void StoreChroma16(std::uint8_t* out, __m256i values) {
+  const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(values, values), 0x08);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+}
+
+__attribute__((target("avx2"))) std::size_t ConvertBlocksAvx2(const std::uint8_t* top, const std::uint8_t* bottom,
+                                                              std::size_t w, std::uint8_t* y_top,
+                                                              std::uint8_t* y_bottom, std::uint8_t* u,
+                                                              std::uint8_t* v) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i ones = _mm256_set1_epi16(1);
+  std::size_t x = 0;
+  for (; x + 32 <= w; x += 32) {
+    const Components a0 = Split(top + 3 * x), a1 = Split(top + 3 * x + 48);
+    const Components b0 = Split(bottom + 3 * x), b1 = Split(bottom + 3 * x + 48);
+    const __m256i ar = _mm256_set_m128i(a1.r, a0.r), ag = _mm256_set_m128i(a1.g, a0.g),
+                  ab = _mm256_set_m128i(a1.b, a0.b);
+    const __m256i br = _mm256_set_m128i(b1.r, b0.r), bg = _mm256_set_m128i(b1.g, b0.g),
+                  bb = _mm256_set_m128i(b1.b, b0.b);
+    const __m256i top_y = _mm256_packus_epi16(
+        Luma16(_mm256_unpacklo_epi8(ar, zero), _mm256_unpacklo_epi8(ag, zero), _mm256_unpacklo_epi8(ab, zero)),
+        Luma16(_mm256_unpackhi_epi8(ar, zero), _mm256_unpackhi_epi8(ag, zero), _mm256_unpackhi_epi8(ab, zero)));
+    const __m256i bottom_y = _mm256_packus_epi16(
+        Luma16(_mm256_unpacklo_epi8(br, zero), _mm256_unpacklo_epi8(bg, zero), _mm256_unpacklo_epi8(bb, zero)),
+        Luma16(_mm256_unpackhi_epi8(br, zero), _mm256_unpackhi_epi8(bg, zero), _mm256_unpackhi_epi8(bb, zero)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y_top + x), top_y);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y_bottom + x), bottom_y);
+    // Each block's sum of four, as in ConvertBlocksSsse3, half by half.
+    const __m256i r = _mm256_packs_epi32(
+        _mm256_madd_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(ar, zero), _mm256_unpacklo_epi8(br, zero)), ones),
+        _mm256_madd_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(ar, zero), _mm256_unpackhi_epi8(br, zero)), ones));
+    const __m256i g = _mm256_packs_epi32(
+        _mm256_madd_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(ag, zero), _mm256_unpacklo_epi8(bg, zero)), ones),
+        _mm256_madd_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(ag, zero), _mm256_unpackhi_epi8(bg, zero)), ones));
+    const __m256i bl = _mm256_packs_epi32(
+        _mm256_madd_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(ab, zero), _mm256_unpacklo_epi8(bb, zero)), ones),
+        _mm256_madd_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(ab, zero), _mm256_unpackhi_epi8(bb, zero)), ones));
+    StoreChroma16(u + x / 2, Chroma16(r, g, bl, kUr, kUg, kUb));
+    StoreChroma16(v + x / 2, Chroma16(r, g, bl, kVr, kVg, kVb));
+  }
+  return x;
+}
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 void Convert(const std::uint8_t* rgb, std::size_t pitch, int width, int height, std::uint8_t* yuv, bool vectors) {
@@ -156,7 +238,11 @@ void Convert(const std::uint8_t* rgb, std::size_t pitch, int width, int height, 
     std::uint8_t* v = v_plane + static_cast<std::size_t>(row / 2) * (w / 2);
     std::size_t done = 0;
 #if defined(PRISM_YUV_SSSE3)
-    if (vectors && kHaveSsse3) done = ConvertBlocksSsse3(top, bottom, w, y_top, y_bottom, u, v);
+    if (vectors && kHaveAvx2) done = ConvertBlocksAvx2(top, bottom, w, y_top, y_bottom, u, v);
+    if (vectors && kHaveSsse3) {
+      done += ConvertBlocksSsse3(top + 3 * done, bottom + 3 * done, w - done, y_top + done, y_bottom + done,
+                                 u + done / 2, v + done / 2);
+    }
 #else
     static_cast<void>(vectors);
 #endif

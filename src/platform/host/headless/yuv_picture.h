@@ -17,9 +17,10 @@ constexpr std::size_t Yuv420Bytes(int width, int height) {
 
 // Writes the Y plane, then U, then V (each a quarter of Y: the mean of a
 // 2 x 2 block), tightly packed. width and height must be even.
-// Sixteen pixels at a time with SSSE3 where the processor has it.
+// Thirty-two pixels at a time with AVX2, sixteen with SSSE3, where the
+// processor has them.
 void ConvertToYuv420(const std::uint8_t* rgb, std::size_t pitch, int width, int height, std::uint8_t* yuv);
-// The same a block at a time, as a processor without SSSE3 makes it: the
+// The same a block at a time, as a processor without either makes it: the
 // reference the vector form is tested against.
 void ConvertToYuv420OneByOne(const std::uint8_t* rgb, std::size_t pitch, int width, int height, std::uint8_t* yuv);
 
