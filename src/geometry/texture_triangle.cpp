@@ -1,6 +1,7 @@
 #include "geometry/texture_triangle.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -137,12 +138,28 @@ void DrawRows(std::uint16_t first_k, std::uint16_t end_k, std::int16_t top_row, 
 void TextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const platform::Segment& texture,
                      platform::ChunkyBuffer& destination) {
   // Sort top to bottom comparing y as unsigned words: a corner above row 0
-  // sorts last, and the face then comes out taller than 200 rows.
+  // sorts last, and the face then comes out taller than 200 rows. Each
+  // corner is one 64-bit word for it, so that a swap is a masked exchange
+  // rather than a branch, which would be a guess for most faces.
+  std::uint64_t pa = std::bit_cast<std::uint64_t>(a);
+  std::uint64_t pb = std::bit_cast<std::uint64_t>(b);
+  std::uint64_t pc = std::bit_cast<std::uint64_t>(c);
+  const auto swap_if = [](bool swap, std::uint64_t& p, std::uint64_t& q) {
+    const std::uint64_t differing = (p ^ q) & (std::uint64_t{0} - std::uint64_t{swap});
+    p ^= differing;
+    q ^= differing;
+  };
+  const auto above = [](std::uint64_t p, std::uint64_t q) {
+    return AboveUnsigned(std::bit_cast<TriangleCorner>(p), std::bit_cast<TriangleCorner>(q));
+  };
   for (int pass = 0; pass < 2; ++pass) {
-    if (AboveUnsigned(c, b)) std::swap(c, b);
-    if (AboveUnsigned(b, a)) std::swap(b, a);
-    if (AboveUnsigned(c, a)) std::swap(c, a);
+    swap_if(above(pc, pb), pc, pb);
+    swap_if(above(pb, pa), pb, pa);
+    swap_if(above(pc, pa), pc, pa);
   }
+  a = std::bit_cast<TriangleCorner>(pa);
+  b = std::bit_cast<TriangleCorner>(pb);
+  c = std::bit_cast<TriangleCorner>(pc);
   if (a.y == b.y && static_cast<std::uint16_t>(a.x) > static_cast<std::uint16_t>(b.x)) std::swap(a, b);
 
   const std::uint16_t height = static_cast<std::uint16_t>(c.y - a.y);
