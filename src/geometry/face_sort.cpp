@@ -23,11 +23,12 @@ namespace {
 // above it exactly when its word is above the one with a low half of FFFFh;
 // so the comparisons are those of the keys alone.
 //
-// The partition compares the words a block of sixteen at a time, and a
-// block may reach that far before the first face or past the last: the
-// words there are read (and masked off), never used.
-constexpr int kBlock = 16;
-std::array<std::int32_t, kBlock + kMaxObjectFaces + 1 + kBlock> PackedWords;
+// The partition compares the words up to 64 at a time in groups of
+// sixteen, and a group may reach past the last face: the words there are
+// read (and masked off), never used.
+constexpr int kBlock = 64;
+constexpr int kGroup = 16;
+std::array<std::int32_t, kMaxObjectFaces + 1 + kGroup> PackedWords;
 
 std::int32_t Pack(std::int16_t key, std::uint16_t face) {
   return static_cast<std::int32_t>((std::uint32_t{static_cast<std::uint16_t>(key)} << 16) | face);
@@ -135,45 +136,51 @@ void Quicksort(std::int32_t* words, int first, int last) {
 // The stops of the partition's scans, found a block at a time without a
 // branch per word: the plain scans stop after a step or two on random keys,
 // each time on a branch that the processor guesses wrong about half the
-// time. A block is sixteen words compared with the pivot's bounds at once,
+// time. A block is 64 words compared with the pivot's bounds four at a time,
 // its stops the set bits of a mask: bit b stands for the word at base + b.
+// (With blocks of sixteen, whether the next stop needed a new block was
+// itself a guess every few swaps.)
 constexpr int kListedFrom = 8;
 
 struct StopList {
-  std::uint32_t bits = 0;
+  std::uint64_t bits = 0;
   int base = 0;
 };
 
 // Bit b set where words[base + b] is below the bound (or, with kAbove,
-// above it), for the sixteen words from base.
+// above it), for the first `count` (1 to 64) words from base, sixteen at a
+// time: the bits past count are of words read but not asked about.
 template <bool kAbove>
-std::uint32_t CompareMask(const std::int32_t* words, int base, std::int32_t bound) {
-  std::uint32_t bits = 0;
+std::uint64_t CompareMask(const std::int32_t* words, int base, int count, std::int32_t bound) {
+  std::uint64_t bits = 0;
 #if defined(__SSE2__)
   const __m128i limit = _mm_set1_epi32(bound);
-  for (int quarter = 0; quarter < kBlock / 4; ++quarter) {
-    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + base + 4 * quarter));
-    const __m128i hits = kAbove ? _mm_cmpgt_epi32(four, limit) : _mm_cmplt_epi32(four, limit);
-    bits |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(hits))) << (4 * quarter);
+  for (int group = 0; group * kGroup < count; ++group) {
+    for (int quarter = 0; quarter < kGroup / 4; ++quarter) {
+      const int at = group * kGroup + 4 * quarter;
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + base + at));
+      const __m128i hits = kAbove ? _mm_cmpgt_epi32(four, limit) : _mm_cmplt_epi32(four, limit);
+      bits |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(hits))) << at;
+    }
   }
 #else
-  for (int b = 0; b < kBlock; ++b) {
+  for (int b = 0; b < count; ++b) {
     const std::int32_t word = words[base + b];
-    bits |= std::uint32_t{kAbove ? word > bound : word < bound} << b;
+    bits |= std::uint64_t{kAbove ? word > bound : word < bound} << b;
   }
 #endif
   return bits;
 }
 
-// Bits 0 to count - 1.
-std::uint32_t LowBits(int count) { return (std::uint32_t{1} << count) - 1; }
+// Bits 0 to count - 1 (count 1 to 64).
+std::uint64_t LowBits(int count) { return ~std::uint64_t{0} >> (kBlock - count); }
 
 // The positions from `from` up to `last` (at most a block of them) whose
 // words are not below the pivot; returns where the next block starts.
 int ListUpStops(const std::int32_t* words, int from, int last, std::int32_t below_pivot, StopList& list) {
   const int count = std::min(last - from + 1, kBlock);
   list.base = from;
-  list.bits = ~CompareMask<false>(words, from, below_pivot) & LowBits(count);
+  list.bits = ~CompareMask<false>(words, from, count, below_pivot) & LowBits(count);
   return from + count;
 }
 
@@ -181,13 +188,16 @@ int ListUpStops(const std::int32_t* words, int from, int last, std::int32_t belo
 // Their bits stand for ascending positions, so the scan takes the highest.
 int ListDownStops(const std::int32_t* words, int from, int first, std::int32_t above_pivot, StopList& list) {
   const int count = std::min(from - first + 1, kBlock);
+  // Compared from the lowest of them up, then placed at the top of the
+  // block's bits, so that bit b stands for the word at base + b.
+  const int lowest = from - count + 1;
   list.base = from - (kBlock - 1);
-  list.bits = ~CompareMask<true>(words, list.base, above_pivot) & (LowBits(count) << (kBlock - count));
+  list.bits = (~CompareMask<true>(words, lowest, count, above_pivot) & LowBits(count)) << (kBlock - count);
   return from - count;
 }
 
 int LowestStop(const StopList& list) { return list.base + std::countr_zero(list.bits); }
-int HighestStop(const StopList& list) { return list.base + 31 - std::countl_zero(list.bits); }
+int HighestStop(const StopList& list) { return list.base + (kBlock - 1) - std::countl_zero(list.bits); }
 
 // The program's partition of words[first] to words[last]: i runs up to a
 // word not below the pivot, j down to one not above it, and while i <= j the
@@ -233,7 +243,7 @@ void Partition(std::int32_t* words, int first, int last, int& i_out, int& j_out)
     }
     // The lowest set bit, and the highest.
     up.bits &= up.bits - 1;
-    if (down.bits != 0) down.bits &= ~(std::uint32_t{1} << (31 - std::countl_zero(down.bits)));
+    if (down.bits != 0) down.bits &= ~(std::uint64_t{1} << ((kBlock - 1) - std::countl_zero(down.bits)));
     last_i = i;
     last_j = j;
   }
@@ -274,7 +284,7 @@ void SortFaces(std::uint16_t first, std::uint16_t last) {
   // nothing to sort (the stated procedure would read a key before it).
   if (first < 1 || last > kMaxObjectFaces || first > last) return;
   static const ShortOrders orders;
-  std::int32_t* words = PackedWords.data() + kBlock;
+  std::int32_t* words = PackedWords.data();
   for (int f = first; f <= last; ++f) words[f] = Pack(FaceKey[f], FaceOrder[f]);
   Sort(words, first, last, orders);
   for (int f = first; f <= last; ++f) {

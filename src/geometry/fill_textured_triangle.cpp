@@ -4,7 +4,10 @@
 
 #include "geometry/triangle_corner.h"
 #include "geometry/word_arithmetic.h"
-#include "platform/segment_gather.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace prism::geometry {
 
@@ -69,12 +72,13 @@ struct LaneSteps {
   }
 };
 
-// The first `count` (1 to 7) of eight bytes to `at`, the rest of the eight
+// The first `count` (1 to 8) of eight bytes to `at`, the rest of the eight
 // bytes there kept: a span's last few pixels in one 8-byte store. The bytes
 // past a span's end are still inside the 64 KB image, as a span ends by
 // offset 63,999.
 void StoreFirstBytes(std::uint8_t* at, std::uint64_t bytes, int count) {
-  const std::uint64_t keep = ~std::uint64_t{0} << (8 * count);
+  // In two shifts, as one of 64 would not clear the word.
+  const std::uint64_t keep = (~std::uint64_t{0} << (8 * count - 1)) << 1;
   std::uint64_t old;
   std::memcpy(&old, at, sizeof old);
   old = (old & keep) | (bytes & ~keep);
@@ -126,18 +130,21 @@ struct LaneSteps {
     __m128i u_lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(u)), lanes.u_first);
     __m128i v_lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(v)), lanes.v_first);
     const __m128i row_bits = _mm_set1_epi16(static_cast<std::int16_t>(0xFF00));
-    for (; j + 8 <= count; j += 8) {
+    alignas(16) std::uint16_t at[8];
+    for (; count - j > 8; j += 8) {
       const __m128i texel = _mm_or_si128(_mm_and_si128(v_lanes, row_bits), _mm_srli_epi16(u_lanes, 8));
-      alignas(16) std::uint16_t at[8];
       _mm_store_si128(reinterpret_cast<__m128i*>(at), texel);
       for (int k = 0; k < 8; ++k) pixel[j + k] = texels[at[k]];
       u_lanes = _mm_add_epi16(u_lanes, lanes.u_stride);
       v_lanes = _mm_add_epi16(v_lanes, lanes.v_stride);
     }
-    if (j < count) {
-      const __m128i texel = _mm_or_si128(_mm_and_si128(v_lanes, row_bits), _mm_srli_epi16(u_lanes, 8));
-      StoreFirstBytes(pixel + j, platform::GatherBytes8(texels, texel), count - j);
-    }
+    // The last one to eight pixels always the same way, so that how many
+    // there are is not a guess.
+    const __m128i texel = _mm_or_si128(_mm_and_si128(v_lanes, row_bits), _mm_srli_epi16(u_lanes, 8));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), texel);
+    std::uint64_t last = 0;
+    for (int k = 0; k < 8; ++k) last |= std::uint64_t{texels[at[k]]} << (8 * k);
+    StoreFirstBytes(pixel + j, last, count - j);
     return;
   }
 #endif

@@ -31,12 +31,17 @@ std::optional<Object3D> ReadObject3D(std::span<const std::uint8_t> bytes) {
   // An odd count would lose its last entry in the four-byte moves.
   if (nv % 2 != 0 || nf % 2 != 0) return std::nullopt;
   if (bytes.size() < Object3D::RecordBytes(nv, nf)) return std::nullopt;
-  for (std::uint16_t f = 0; f < nf; ++f) {
-    for (int corner = 0; corner < 3; ++corner) {
-      const std::uint16_t vertex = object.Corner(f, corner);
-      if (vertex < 1 || vertex > nv) return std::nullopt;
-    }
+  // The three corner arrays lie one after the other: every word of them
+  // names a vertex from 1 to nV. Checked word by word without a branch, as
+  // the meshes are checked at every draw.
+  const std::uint8_t* corners = bytes.data() + kObject3DHeaderBytes + 12u * nv;
+  const std::uint32_t corner_words = 3u * nf;
+  std::uint16_t outside = 0;
+  for (std::uint32_t i = 0; i < corner_words; ++i) {
+    const auto vertex = static_cast<std::uint16_t>(corners[2 * i] | (corners[2 * i + 1] << 8));
+    outside = static_cast<std::uint16_t>(outside | (static_cast<std::uint16_t>(vertex - 1) >= nv));
   }
+  if (outside != 0) return std::nullopt;
   object.bytes_ = bytes.first(Object3D::RecordBytes(nv, nf));
   return object;
 }

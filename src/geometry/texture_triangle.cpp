@@ -1,6 +1,8 @@
 #include "geometry/texture_triangle.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -55,7 +57,8 @@ bool AboveUnsigned(const TriangleCorner& p, const TriangleCorner& q) {
 // The texel offsets along a row from the middle row's left end. A span
 // reads them from entry 0 to its own width, and spans of other rows can be
 // a pixel or two wider than the middle row; so entries are added as the
-// spans reach them, as far as the widest one drawn and never further.
+// spans reach them, as far as the widest one drawn (at least two, and the
+// middle row's width and two more from the start) and never much further.
 // Filling all 321 for every face cost more than drawing the flat object's
 // small faces.
 struct RowOffsets {
@@ -121,6 +124,19 @@ void DrawRows(std::uint16_t first_k, std::uint16_t end_k, std::int16_t top_row, 
         }
       }
 #endif
+      if (j == 0) {
+        // The flat object's faces are slivers, mostly a pixel or two a row:
+        // the first two pixels are drawn without a guess at the width, the
+        // second put back as it was when the span is one pixel wide (it is
+        // still inside the 64 KB image, as a span ends by offset 63,999).
+        offsets.FillTo(1);
+        pixel[0] = texels[static_cast<std::uint16_t>(start_texel + offsets.entry[0])];
+        const std::uint8_t second = texels[static_cast<std::uint16_t>(start_texel + offsets.entry[1])];
+        // (A select by mask: as a branch it would be the guess again.)
+        const auto one_wide = static_cast<std::uint8_t>(0 - std::uint32_t{span_width == 0});
+        pixel[1] = static_cast<std::uint8_t>(second ^ ((pixel[1] ^ second) & one_wide));
+        j = 2;
+      }
       for (; j <= span_width; ++j) {
         pixel[j] = texels[static_cast<std::uint16_t>(start_texel + offsets.entry[j])];
       }
@@ -137,12 +153,28 @@ void DrawRows(std::uint16_t first_k, std::uint16_t end_k, std::int16_t top_row, 
 void TextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const platform::Segment& texture,
                      platform::ChunkyBuffer& destination) {
   // Sort top to bottom comparing y as unsigned words: a corner above row 0
-  // sorts last, and the face then comes out taller than 200 rows.
+  // sorts last, and the face then comes out taller than 200 rows. Each
+  // corner is one 64-bit word for it, so that a swap is a masked exchange
+  // rather than a branch, which would be a guess for most faces.
+  std::uint64_t pa = std::bit_cast<std::uint64_t>(a);
+  std::uint64_t pb = std::bit_cast<std::uint64_t>(b);
+  std::uint64_t pc = std::bit_cast<std::uint64_t>(c);
+  const auto swap_if = [](bool swap, std::uint64_t& p, std::uint64_t& q) {
+    const std::uint64_t differing = (p ^ q) & (std::uint64_t{0} - std::uint64_t{swap});
+    p ^= differing;
+    q ^= differing;
+  };
+  const auto above = [](std::uint64_t p, std::uint64_t q) {
+    return AboveUnsigned(std::bit_cast<TriangleCorner>(p), std::bit_cast<TriangleCorner>(q));
+  };
   for (int pass = 0; pass < 2; ++pass) {
-    if (AboveUnsigned(c, b)) std::swap(c, b);
-    if (AboveUnsigned(b, a)) std::swap(b, a);
-    if (AboveUnsigned(c, a)) std::swap(c, a);
+    swap_if(above(pc, pb), pc, pb);
+    swap_if(above(pb, pa), pb, pa);
+    swap_if(above(pc, pa), pc, pa);
   }
+  a = std::bit_cast<TriangleCorner>(pa);
+  b = std::bit_cast<TriangleCorner>(pb);
+  c = std::bit_cast<TriangleCorner>(pc);
   if (a.y == b.y && static_cast<std::uint16_t>(a.x) > static_cast<std::uint16_t>(b.x)) std::swap(a, b);
 
   const std::uint16_t height = static_cast<std::uint16_t>(c.y - a.y);
@@ -182,6 +214,11 @@ void TextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const
   offsets.du = du;
   offsets.dv = dv;
   offsets.base = TexelOffset(offsets.u, offsets.v);
+  // As far as the middle row and two more, which most spans stay within, so
+  // that a row seldom has to add any: whether it must would be a guess.
+  if (width >= 0) {
+    offsets.FillTo(std::min<std::uint32_t>(static_cast<std::uint32_t>(width) + 2, kRowOffsetEntries - 1));
+  }
 
   // Each row needs the left edge's x, u and v and the right edge's x. The
   // short edge takes its second step from the middle row on, so the rows

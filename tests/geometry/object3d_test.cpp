@@ -90,6 +90,25 @@ TEST(Object3DTest, RefusesRecordsThatAreNotWellFormed) {
   }
 }
 
+// The corner check runs over all three arrays at once, many words to a
+// step: a bad corner at any place of any array is found.
+TEST(Object3DTest, RefusesABadCornerAtEveryPlace) {
+  test::Mesh mesh;
+  mesh.vertices.assign(4, {0, 0, 0, 0, 0, 125});
+  mesh.faces.assign(34, {1, 2, 4});
+  const auto good = test::EncodeObject(mesh);
+  ASSERT_TRUE(ReadObject3D(good));
+  const std::size_t corners_at = kObject3DHeaderBytes + 12u * mesh.vertices.size();
+  for (std::size_t word = 0; word < 3 * mesh.faces.size(); ++word) {
+    for (const std::uint16_t bad : {std::uint16_t{0}, std::uint16_t{5}, std::uint16_t{0xFFFF}}) {
+      auto bytes = good;
+      bytes[corners_at + 2 * word] = static_cast<std::uint8_t>(bad);
+      bytes[corners_at + 2 * word + 1] = static_cast<std::uint8_t>(bad >> 8);
+      EXPECT_FALSE(ReadObject3D(bytes)) << "corner word " << word << " = " << bad;
+    }
+  }
+}
+
 TEST(Object3DTest, AcceptsTheLargestCountsAndTrailingBytes) {
   test::Mesh mesh;
   mesh.vertices.assign(kMaxObjectVertices, {0, 0, 0, 0, 0, 125});
