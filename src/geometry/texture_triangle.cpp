@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -155,26 +154,28 @@ void TextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const
   // Sort top to bottom comparing y as unsigned words: a corner above row 0
   // sorts last, and the face then comes out taller than 200 rows. Each
   // corner is one 64-bit word for it, so that a swap is a masked exchange
-  // rather than a branch, which would be a guess for most faces.
-  std::uint64_t pa = std::bit_cast<std::uint64_t>(a);
-  std::uint64_t pb = std::bit_cast<std::uint64_t>(b);
-  std::uint64_t pc = std::bit_cast<std::uint64_t>(c);
+  // rather than a branch, which would be a guess for most faces. (The
+  // compiler's builtin, which std::bit_cast is made of: the web build's C++
+  // library has no bit_cast.)
+  std::uint64_t pa = __builtin_bit_cast(std::uint64_t, a);
+  std::uint64_t pb = __builtin_bit_cast(std::uint64_t, b);
+  std::uint64_t pc = __builtin_bit_cast(std::uint64_t, c);
   const auto swap_if = [](bool swap, std::uint64_t& p, std::uint64_t& q) {
     const std::uint64_t differing = (p ^ q) & (std::uint64_t{0} - std::uint64_t{swap});
     p ^= differing;
     q ^= differing;
   };
   const auto above = [](std::uint64_t p, std::uint64_t q) {
-    return AboveUnsigned(std::bit_cast<TriangleCorner>(p), std::bit_cast<TriangleCorner>(q));
+    return AboveUnsigned(__builtin_bit_cast(TriangleCorner, p), __builtin_bit_cast(TriangleCorner, q));
   };
   for (int pass = 0; pass < 2; ++pass) {
     swap_if(above(pc, pb), pc, pb);
     swap_if(above(pb, pa), pb, pa);
     swap_if(above(pc, pa), pc, pa);
   }
-  a = std::bit_cast<TriangleCorner>(pa);
-  b = std::bit_cast<TriangleCorner>(pb);
-  c = std::bit_cast<TriangleCorner>(pc);
+  a = __builtin_bit_cast(TriangleCorner, pa);
+  b = __builtin_bit_cast(TriangleCorner, pb);
+  c = __builtin_bit_cast(TriangleCorner, pc);
   if (a.y == b.y && static_cast<std::uint16_t>(a.x) > static_cast<std::uint16_t>(b.x)) std::swap(a, b);
 
   const std::uint16_t height = static_cast<std::uint16_t>(c.y - a.y);
