@@ -1,5 +1,7 @@
 #include "platform/dma.h"
 
+#include <algorithm>
+
 #include "platform/conventional_memory.h"
 #include "platform/dma_ports.h"
 
@@ -77,7 +79,34 @@ void Dma8237::ServeReady() {
       const bool wide = IsWide(number);
       const std::uint8_t transfer = state.mode & kDmaModeTransfer;
       std::uint8_t* bytes = memory_.Data();
+      // The first unit read brings the device up to this machine time; the
+      // rest may follow in runs (a device called unit by unit is slow for a
+      // sample of a megabyte).
+      const bool runs = device != nullptr && transfer == kDmaTransferFromMemory;
+      bool first_unit = true;
       while (true) {
+        if (runs && !first_unit && (state.mode & kDmaModeDecrement) == 0) {
+          // Up to terminal count, the address's wrap or the buffer's end,
+          // and only while every unit is in memory.
+          const std::uint32_t left = std::uint32_t{state.current_count} + 1;
+          const std::uint32_t to_wrap = 0x10000u - state.current_address;
+          const auto count = std::min({left, to_wrap, static_cast<std::uint32_t>(run_.size())});
+          const std::uint32_t linear = PhysicalAddress(number);
+          if (linear + count * (wide ? 2u : 1u) <= kConventionalBytes) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+              run_[i] = wide ? static_cast<std::uint16_t>(bytes[linear + 2 * i] | (bytes[linear + 2 * i + 1] << 8))
+                             : bytes[linear + i];
+            }
+            device->DmaReceiveRun(std::span<const std::uint16_t>(run_.data(), count), wide);
+            units_moved_ += count;
+            state.current_address = static_cast<std::uint16_t>(state.current_address + count);
+            // Past the unit moved at count 0 the register reads FFFFh.
+            state.current_count = static_cast<std::uint16_t>(state.current_count - count);
+            if (count == left) break;
+            continue;
+          }
+        }
+        first_unit = false;
         const std::uint32_t linear = PhysicalAddress(number);
         // Above the first megabyte there is no memory in this machine: reads
         // see a floating bus, writes are lost.

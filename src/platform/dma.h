@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/port_bus.h"
 
@@ -23,6 +24,12 @@ class DmaDevice {
   virtual ~DmaDevice() = default;
   // One unit read from memory (a byte on channels 0-3, a word on 4-7).
   virtual void DmaReceive(std::uint16_t unit, bool wide) = 0;
+  // Units read from memory one after another in the same transfer, at the
+  // same machine time as the one before them: a device may take them in one
+  // go. The same as receiving them one by one.
+  virtual void DmaReceiveRun(std::span<const std::uint16_t> units, bool wide) {
+    for (const std::uint16_t unit : units) DmaReceive(unit, wide);
+  }
   // One unit to be written to memory.
   virtual std::uint16_t DmaSend(bool wide) = 0;
   // The channel reached terminal count; the request has been dropped.
@@ -80,6 +87,8 @@ class Dma8237 : public PortDevice {
   std::array<std::uint8_t, 16> pages_{};  // 81h-8Fh (index 15 unused)
   std::uint64_t units_moved_ = 0;
   bool serving_ = false;
+  // A run of units read from memory for the device.
+  std::array<std::uint16_t, 4096> run_{};
 };
 
 }  // namespace prism::platform

@@ -550,21 +550,35 @@ std::uint32_t NextDmaAddress(std::uint32_t address, bool wide_channel) {
 }  // namespace
 
 void Gf1::DmaReceive(std::uint16_t unit, bool wide) {
+  const std::uint16_t units[] = {unit};
+  DmaReceiveRun(units, wide);
+}
+
+void Gf1::DmaReceiveRun(std::span<const std::uint16_t> units, bool wide) {
   // The frames before the access are made with the card as it was.
   CatchUp();
   const bool wide_channel = (dma_control_ & kDmaWideChannel) != 0;
   const bool invert = (dma_control_ & kDmaInvertMsb) != 0;
   const bool data16 = (dma_control_ & kDmaData16Bit) != 0;
-  const int bytes = wide ? 2 : 1;
-  for (int i = 0; i < bytes; ++i) {
-    auto value = static_cast<std::uint8_t>(i == 0 ? unit & 0xFF : unit >> 8);
-    // The sign flip turns unsigned data signed: every byte of 8-bit data,
-    // the high (odd) byte of 16-bit data.
-    if (invert && (!data16 || (dma_byte_index_ & 1) != 0)) value ^= 0x80;
-    dram_[dma_address_] = value;
-    dma_address_ = NextDmaAddress(dma_address_, wide_channel);
-    ++dma_byte_index_;
+  // The sign flip turns unsigned data signed: every byte of 8-bit data,
+  // the high (odd) byte of 16-bit data.
+  // (Address and count in locals: the stores to card memory could alias
+  // the members.)
+  std::uint8_t* const dram = dram_.get();
+  std::uint32_t address = dma_address_;
+  auto byte_index = dma_byte_index_;
+  const auto store = [&](std::uint8_t value) {
+    if (invert && (!data16 || (byte_index & 1) != 0)) value ^= 0x80;
+    dram[address] = value;
+    address = NextDmaAddress(address, wide_channel);
+    ++byte_index;
+  };
+  for (const std::uint16_t unit : units) {
+    store(static_cast<std::uint8_t>(unit & 0xFF));
+    if (wide) store(static_cast<std::uint8_t>(unit >> 8));
   }
+  dma_address_ = address;
+  dma_byte_index_ = byte_index;
 }
 
 std::uint16_t Gf1::DmaSend(bool wide) {

@@ -47,6 +47,7 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
   bool CatchesUpOnAccess() const override { return true; }
 
   void DmaReceive(std::uint16_t unit, bool wide) override;
+  void DmaReceiveRun(std::span<const std::uint16_t> units, bool wide) override;
   std::uint16_t DmaSend(bool wide) override;
   void DmaTerminalCount(int channel) override;
 

@@ -116,7 +116,8 @@ bool ConvertPattern(std::span<const std::uint8_t> data, std::uint16_t rows, bool
       at = ReadXmNote(data, at, RowBuffer[c]);
       ConvertXmCommand(RowBuffer[c], speed_only);
     }
-    if (!PackRow()) return false;
+    // The cells past the song's channels stay empty.
+    if (!PackRow(Song.StoredChannelCount)) return false;
   }
   return true;
 }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "player/instrument_records.h"
 #include "player/sample_upload.h"
 #include "player/scratch_buffer.h"
@@ -16,15 +20,49 @@ inline constexpr std::uint32_t kPieceBytes = kScratchBytes;
 }  // namespace
 
 void DecodeDelta8(std::span<std::uint8_t> data, std::uint8_t& previous) {
-  for (std::uint8_t& byte : data) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen running sums at a time: each byte adds the ones before it in
+  // four doubling steps, then the value the block before ended on. The
+  // additions wrap in their byte lanes as the plain loop's do.
+  __m128i carry = _mm_set1_epi8(static_cast<char>(previous));
+  for (; i + 16 <= data.size(); i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + i));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+    v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+    v = _mm_add_epi8(v, carry);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(data.data() + i), v);
+    // The last byte, in every lane.
+    carry = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_unpackhi_epi8(v, v), 0xFF), 0xFF);
+  }
+  if (i != 0) previous = data[i - 1];
+#endif
+  for (; i < data.size(); ++i) {
     // Wraps at 256 on purpose: the deltas are stored modulo 256.
-    previous = static_cast<std::uint8_t>(previous + byte);
-    byte = previous;
+    previous = static_cast<std::uint8_t>(previous + data[i]);
+    data[i] = previous;
   }
 }
 
 void DecodeDelta16(std::span<std::uint8_t> data, std::uint16_t& previous) {
-  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Eight little-endian words at a time, as the bytes above.
+  __m128i carry = _mm_set1_epi16(static_cast<std::int16_t>(previous));
+  for (; i + 16 <= data.size(); i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + i));
+    v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+    v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+    v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+    v = _mm_add_epi16(v, carry);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(data.data() + i), v);
+    carry = _mm_shuffle_epi32(_mm_shufflehi_epi16(v, 0xFF), 0xFF);
+  }
+  if (i != 0) previous = static_cast<std::uint16_t>(data[i - 2] | (data[i - 1] << 8));
+#endif
+  for (; i + 1 < data.size(); i += 2) {
     const auto delta = static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8));
     // Wraps at 65,536 on purpose.
     previous = static_cast<std::uint16_t>(previous + delta);

@@ -1,4 +1,5 @@
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "platform/dma.h"
@@ -128,6 +129,69 @@ INSTANTIATE_TEST_SUITE_P(Channels, Dma8237Move,
                                            MoveCase{"channel 3", 3, 0x07, 0xFF00, 0x7FF00},
                                            MoveCase{"channel 5", 5, 0x02, 0x1800, 0x23000},
                                            MoveCase{"channel 7, odd page bit unused", 7, 0x05, 0x8000, 0x50000}),
+                         prism::testing::ByCaseName());
+
+// Takes runs in one go, as the sound card does, and notes how they came.
+class RunDevice : public RecordingDevice {
+ public:
+  void DmaReceive(std::uint16_t unit, bool wide) override {
+    RecordingDevice::DmaReceive(unit, wide);
+    ++single_units;
+  }
+  void DmaReceiveRun(std::span<const std::uint16_t> units, bool wide) override {
+    received.insert(received.end(), units.begin(), units.end());
+    wide_units = wide;
+    run_sizes.push_back(units.size());
+  }
+  std::size_t single_units = 0;
+  std::vector<std::size_t> run_sizes;
+};
+
+struct RunCase {
+  const char* name;
+  int channel;
+  std::uint8_t page;
+  std::uint16_t address;
+  std::uint32_t units;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class Dma8237Runs : public Dma8237Test, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(Dma8237Runs, RunsCarryTheUnitsOneByOneWouldInTheirOrder) {
+  const RunCase& c = GetParam();
+  const bool wide = c.channel >= 4;
+  const std::uint32_t page_base = wide ? (c.page & 0xFEu) << 16 : std::uint32_t{c.page} << 16;
+  const std::uint32_t page_bytes = wide ? 0x20000 : 0x10000;
+  for (std::uint32_t i = 0; i < page_bytes; ++i) Memory()[page_base + i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+  std::vector<std::uint16_t> expected;
+  for (std::uint32_t i = 0; i < c.units; ++i) {
+    // The address wraps inside its 16 bits; a wide unit is two bytes.
+    const auto address = static_cast<std::uint16_t>(c.address + i);
+    const std::uint32_t at = page_base + (wide ? std::uint32_t{address} << 1 : address);
+    expected.push_back(wide ? static_cast<std::uint16_t>(Memory()[at] | (Memory()[at + 1] << 8)) : Memory()[at]);
+  }
+  RunDevice device;
+  const std::uint64_t moved_before = Dma().units_moved();
+  Program(c.channel, platform::kDmaTransferFromMemory | 0x40, c.address, static_cast<std::uint16_t>(c.units - 1), c.page);
+  Unmask(c.channel);
+  Dma().SetRequest(c.channel, &device);
+  EXPECT_EQ(device.received, expected);
+  // The first unit alone brings the device up to the time; the rest in runs.
+  EXPECT_EQ(device.single_units, 1u);
+  EXPECT_GE(device.run_sizes.size(), 1u);
+  EXPECT_EQ(device.terminal_counts, std::vector<int>{c.channel});
+  EXPECT_EQ(Dma().channel(c.channel).current_address, static_cast<std::uint16_t>(c.address + c.units));
+  EXPECT_EQ(Dma().channel(c.channel).current_count, 0xFFFF);
+  EXPECT_EQ(Dma().units_moved() - moved_before, c.units);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, Dma8237Runs,
+                         ::testing::Values(RunCase{"a whole 64 KB page", 1, 0x03, 0x0000, 0x10000},
+                                           RunCase{"address wraps in the page", 3, 0x04, 0xFF00, 0x300},
+                                           RunCase{"words wrap in 128 KB", 5, 0x06, 0xFF80, 0x100},
+                                           RunCase{"two units", 0, 0x01, 0x1234, 2}),
                          prism::testing::ByCaseName());
 
 TEST_F(Dma8237Test, WritesDeviceDataToMemoryAndWrapsInsideThePage) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "player/xm_sample_data.h"
@@ -48,6 +49,30 @@ TEST(XmSampleData, TheRunningValueCarriesAcrossPieces) {
   DecodeDelta16(std::span<std::uint8_t>(coded).first(65'536), previous16);
   DecodeDelta16(std::span<std::uint8_t>(coded).subspan(65'536), previous16);
   EXPECT_EQ(coded, plain);
+}
+
+TEST(XmSampleData, PiecesOfAnyLengthDecodeAsOneWhole) {
+  // Lengths around the sixteen-byte blocks; words take twice as many bytes.
+  const std::vector<std::size_t> pieces = {1, 15, 16, 17, 31, 32, 33, 2, 48, 7, 64, 100};
+  std::vector<std::uint8_t> plain;
+  for (int i = 0; i < 2 * 366; ++i) plain.push_back(static_cast<std::uint8_t>((i * 151) ^ (i >> 3)));
+  std::vector<std::uint8_t> coded8 = testing::DeltaEncode8(plain);
+  std::vector<std::uint8_t> coded16 = testing::DeltaEncode16(plain);
+  std::uint8_t previous8 = 0;
+  std::uint16_t previous16 = 0;
+  std::size_t at8 = 0, at16 = 0;
+  for (const std::size_t length : pieces) {
+    SCOPED_TRACE(length);
+    DecodeDelta8(std::span<std::uint8_t>(coded8).subspan(at8, length), previous8);
+    at8 += length;
+    EXPECT_EQ(previous8, plain[at8 - 1]);
+    DecodeDelta16(std::span<std::uint8_t>(coded16).subspan(at16, 2 * length), previous16);
+    at16 += 2 * length;
+    EXPECT_EQ(previous16, plain[at16 - 2] | (plain[at16 - 1] << 8));
+  }
+  DecodeDelta8(std::span<std::uint8_t>(coded8).subspan(at8), previous8);
+  EXPECT_EQ(coded8, plain);
+  EXPECT_EQ(coded16, plain);
 }
 
 TEST(XmSampleData, NarrowingKeepsTheHighByteOfEachWord) {
