@@ -191,13 +191,16 @@ int RenderInVirtualTime(const PlayOptions& options) {
     }
     {
       platform::MachineLock lock(machine);
-      converted.clear();
       machine.TakeAudioInto(chunks);
       for (const platform::AudioChunk& chunk : chunks) resampler.Convert(chunk, converted);
     }
-    if (options.out_file && !sound.Write(converted.data(), converted.size() / 2)) {
-      write_failed = true;
-      break;
+    // Handed over in pieces the file writes as they are, without gathering.
+    if (converted.size() / 2 >= host::SoundFile::kGatherFrames) {
+      if (options.out_file && !sound.Write(converted.data(), converted.size() / 2)) {
+        write_failed = true;
+        break;
+      }
+      converted.clear();
     }
     if (seconds >= limit) break;
     progress.Show(std::min(seconds / std::max(expected, 1e-3), 1.0), seconds);
@@ -223,7 +226,6 @@ int RenderInVirtualTime(const PlayOptions& options) {
   int status = 0;
   if (options.out_file) {
     if (!write_failed) {
-      converted.clear();
       resampler.Flush(converted);
       write_failed = !sound.Write(converted.data(), converted.size() / 2);
     }

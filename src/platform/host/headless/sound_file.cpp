@@ -118,17 +118,23 @@ bool SoundFile::Open(const fs::path& target, const SoundFormat& format, std::uin
 
 bool SoundFile::Write(const std::int16_t* frames, std::size_t frame_count) {
   if (file_ == nullptr) return false;
-  gathered_.insert(gathered_.end(), frames, frames + frame_count * 2);
   frames_ += frame_count;
+  if (gathered_.empty() && frame_count >= kGatherFrames) return WriteNow(frames, frame_count);
+  gathered_.insert(gathered_.end(), frames, frames + frame_count * 2);
   return gathered_.size() < kGatherFrames * 2 || WriteGathered();
 }
 
 bool SoundFile::WriteGathered() {
   const std::size_t frame_count = gathered_.size() / 2;
   if (frame_count == 0) return true;
-  errno = 0;
-  const sf_count_t written = sf_writef_short(file_, gathered_.data(), static_cast<sf_count_t>(frame_count));
+  const bool written = WriteNow(gathered_.data(), frame_count);
   gathered_.clear();
+  return written;
+}
+
+bool SoundFile::WriteNow(const std::int16_t* frames, std::size_t frame_count) {
+  errno = 0;
+  const sf_count_t written = sf_writef_short(file_, frames, static_cast<sf_count_t>(frame_count));
   if (written != static_cast<sf_count_t>(frame_count)) {
     const int system_error = errno;
     Fail(system_error != 0 ? std::strerror(system_error) : Reason(sf_strerror(file_)));

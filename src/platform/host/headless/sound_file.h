@@ -42,8 +42,10 @@ class SoundFile {
   // failed, after which the file takes nothing more. Frames are gathered
   // and written a third of a second at a time: renders hand over a
   // millisecond at a time, and a system call for each cost a quarter of a
-  // render's time.
+  // render's time. A caller that hands over kGatherFrames or more at once
+  // has them written as they are, without the copy.
   bool Write(const std::int16_t* frames, std::size_t frame_count);
+  static constexpr std::size_t kGatherFrames = 16384;
   // Completes the file and gives it the target's name; false with error()
   // when anything failed, in which case no file is left under either name.
   bool Commit();
@@ -58,8 +60,7 @@ class SoundFile {
  private:
   void Fail(std::string reason);
   bool WriteGathered();
-
-  static constexpr std::size_t kGatherFrames = 16384;
+  bool WriteNow(const std::int16_t* frames, std::size_t frame_count);
 
   sf_private_tag* file_ = nullptr;
   std::vector<std::int16_t> gathered_;
