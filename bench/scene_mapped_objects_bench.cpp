@@ -7,11 +7,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 
+#include "display/box_blur.h"
 #include "display/display_mode.h"
+#include "geometry/object_drawing.h"
 #include "geometry/trig_tables.h"
 #include "platform/machine.h"
 #include "precalc/light_maps.h"
+#include "runtime/builtin_data.h"
 #include "runtime/table_store.h"
 #include "scenes/first_scene_state.h"
 #include "scenes/mapped_objects_scene.h"
@@ -63,9 +67,30 @@ void BM_MappedObjects_Phase3_Parting(benchmark::State& state) {
   for (auto _ : state) PartingFrame();
 }
 
+// The blur of phase 2 alone, on a frame as the objects leave it (trails and
+// textures, with flat patches): the frame is copied back before
+// each pass, a 64 KB copy of about a microsecond within the time.
+void BM_MappedObjects_Phase2_Blur(benchmark::State& state) {
+  Prepare();
+  GrowScale = 11;
+  for (int frame = 0; frame < 20; ++frame) BothObjectsFrame();
+  geometry::DrawObjectClipped(runtime::BallObject(), *ObjectTexture, 160, 100, SpinAngle, SpinAngle, SpinAngle, 1, 1,
+                              1, 52, *SceneFrame);
+  geometry::DrawObject(runtime::FlatObject(), *SpotLightCopy, 160, 100, 82, RollAngle, SpinAngle, 11, *SceneFrame, 533,
+                       5);
+  static platform::ChunkyBuffer drawn;
+  std::memcpy(drawn.data(), SceneFrame->data(), platform::kSegmentBytes);
+  for (auto _ : state) {
+    std::memcpy(SceneFrame->data(), drawn.data(), platform::kSegmentBytes);
+    display::BoxBlur(1, 1, 318, 198, *SceneFrame, *SceneFrame, 9);
+    benchmark::ClobberMemory();
+  }
+}
+
 BENCHMARK(BM_MappedObjects_Phase1_BallAlone)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MappedObjects_Phase2_BothObjects)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MappedObjects_Phase3_Parting)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MappedObjects_Phase2_Blur)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace prism::scenes

@@ -157,17 +157,63 @@ void ChainInLanes(const std::array<std::uint16_t, kRow>& others, std::uint32_t c
       _mm_store_si128(reinterpret_cast<__m128i*>(low.data() + t * kLanes), from);
     }
   } else {
-    // A segment whose runs never met (a divisor close to the sum's reach):
-    // its pixels one by one, from the true end of the segment before.
-    for (std::uint32_t lane = 1; lane < kLanes && lane * kLaneLength < count; ++lane) {
-      std::uint32_t value = low[(kLaneLength - 1) * kLanes + lane - 1];
-      for (int t = 0; t < kLaneLength; ++t) {
-        const std::size_t at = static_cast<std::size_t>(t) * kLanes + lane;
-        if (low[at] == high[at]) break;
-        // The lanes' own quotient, which is the division's for this divisor.
-        value = ((by_step[at] + value) * std::uint32_t{multiplier}) >> (16 + kVectorShift);
-        low[at] = static_cast<std::uint16_t>(value);
-      }
+    // Some segment's runs never met: a flat patch leaves them one apart for
+    // good, the run from below stopping a level short. The gap between the
+    // runs shrinks each step to at most gap div divisor, rounded up (255,
+    // 29, 4, 1 for divisor 9, and faster for the larger ones), so from the
+    // third step on the true chain is one of the two runs, whichever it
+    // then equals, and so is its end. The first steps are run again, every
+    // segment from the low and from the high run's end of the one before;
+    // which of the two it truly has is a carry passed up the segments.
+    const auto load = [](const std::uint16_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+    const auto step = [m](__m128i sums, __m128i from) {
+      return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(sums, from), m), kVectorShift);
+    };
+    constexpr int kStepsToOneApart = 3;
+    const __m128i low_ends = load(low.data() + (kLaneLength - 1) * kLanes);
+    const __m128i high_ends = load(high.data() + (kLaneLength - 1) * kLanes);
+    __m128i from_low = _mm_insert_epi16(_mm_slli_si128(low_ends, 2), static_cast<int>(left), 0);
+    __m128i from_high = _mm_insert_epi16(_mm_slli_si128(high_ends, 2), static_cast<int>(left), 0);
+    __m128i again_low[kStepsToOneApart];
+    __m128i again_high[kStepsToOneApart];
+    for (int t = 0; t < kStepsToOneApart; ++t) {
+      const __m128i sums = load(by_step.data() + t * kLanes);
+      from_low = step(sums, from_low);
+      from_high = step(sums, from_high);
+      again_low[t] = from_low;
+      again_high[t] = from_high;
+    }
+    // Bit k set where segment k is then on its high run (off the low one).
+    const __m128i low_there = load(low.data() + (kStepsToOneApart - 1) * kLanes);
+    const auto on_high = [low_there](__m128i run) {
+      const __m128i off_low = _mm_cmpeq_epi16(run, low_there);
+      return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(off_low, off_low))) & 0xFFu;
+    };
+    const std::uint32_t on_high_from_low = on_high(from_low);
+    const std::uint32_t on_high_from_high = on_high(from_high);
+    // On the high run from the low start means on it from the high start
+    // too (the runs never cross): a segment generates the carry, or passes
+    // on the one it gets from below, so the carry out of each bit of this
+    // sum is whether that segment truly ends on its high run.
+    const std::uint32_t ends_high = ((on_high_from_high + on_high_from_low) ^ on_high_from_high ^ on_high_from_low) >> 1;
+    const std::uint32_t starts_high = ends_high << 1;
+    const __m128i lane_bit = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+    const auto lane_mask = [lane_bit](std::uint32_t bits) {
+      const __m128i eight = _mm_set1_epi16(static_cast<std::int16_t>(bits & 0xFF));
+      return _mm_cmpeq_epi16(_mm_and_si128(eight, lane_bit), lane_bit);
+    };
+    const auto select = [](__m128i mask, __m128i if_clear, __m128i if_set) {
+      return _mm_or_si128(_mm_andnot_si128(mask, if_clear), _mm_and_si128(mask, if_set));
+    };
+    const __m128i start_is_high = lane_mask(starts_high);
+    const __m128i end_is_high = lane_mask(ends_high);
+    for (int t = 0; t < kStepsToOneApart; ++t) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(low.data() + t * kLanes),
+                      select(start_is_high, again_low[t], again_high[t]));
+    }
+    for (int t = kStepsToOneApart; t < kLaneLength; ++t) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(low.data() + t * kLanes),
+                      select(end_is_high, load(low.data() + t * kLanes), load(high.data() + t * kLanes)));
     }
   }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "display/box_blur.h"
@@ -151,6 +153,55 @@ INSTANTIATE_TEST_SUITE_P(
                       ReferenceCase{"SmallDivisorSaturates", 1, 1, 318, 198, false, 1},
                       ReferenceCase{"WholeImageFromRowZero", 0, 0, 320, 200, true, 9}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Pictures whose in-place rows keep the vector lanes' two runs apart (a flat
+// level leaves the run from below a level short for good), so that each
+// segment's true end has to be told from the segment before: level by
+// level, segment by segment, and in patches among noise and black.
+struct LaneRunsCase {
+  const char* name;
+  std::uint8_t (*level)(int x, int y, std::uint8_t noise);
+};
+
+constexpr LaneRunsCase kLaneRunsPictures[] = {
+    {"OneLevel", [](int, int, std::uint8_t) -> std::uint8_t { return 200; }},
+    {"LevelPerFortyColumns",
+     [](int x, int, std::uint8_t) { return static_cast<std::uint8_t>(30 + 27 * ((x / 40) % 8)); }},
+    {"BlackAndLevelByTurns",
+     [](int x, int y, std::uint8_t) { return static_cast<std::uint8_t>(((x / 40 + y) % 2) * 173); }},
+    {"LevelsEdgeBetweenSegments",
+     [](int x, int y, std::uint8_t) { return static_cast<std::uint8_t>((x + y) % 80 < 37 ? 90 : 91); }},
+    {"PatchesInNoise",
+     [](int x, int y, std::uint8_t noise) {
+       return (x / 16 + y / 8) % 3 == 0 ? noise : static_cast<std::uint8_t>(60 + 40 * ((x / 16 + y / 8) % 5));
+     }},
+};
+
+class LaneRunsTest : public MachineTest,
+                     public ::testing::WithParamInterface<std::tuple<LaneRunsCase, ReferenceCase>> {};
+
+TEST_P(LaneRunsTest, InPlaceRowsMatchThePlainFilter) {
+  const auto& [picture, c] = GetParam();
+  ChunkyBuffer image;
+  testing::TestNumbers numbers(77);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) Pixel(image, x, y) = picture.level(x, y, numbers.Next());
+  }
+  std::vector<std::uint8_t> expected = Bytes(image);
+  ReferenceBlur(c.x, c.y, c.width, c.height, expected, expected, c.divisor);
+  BoxBlur(c.x, c.y, c.width, c.height, image, image, c.divisor);
+  EXPECT_EQ(Bytes(image), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, LaneRunsTest,
+    ::testing::Combine(::testing::ValuesIn(kLaneRunsPictures),
+                       ::testing::Values(ReferenceCase{"Inner9", 1, 1, 318, 198, true, 9},
+                                         ReferenceCase{"FullWidth10", 0, 1, 320, 198, true, 10},
+                                         ReferenceCase{"FullWidth17", 0, 1, 320, 198, true, 17})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 // Every 8-bit divisor from 9 up truncates as a division does.
 TEST_F(MachineTest, BoxBlurTruncatesForEveryDivisor) {
