@@ -96,6 +96,55 @@ struct ShortOrders {
   }
 };
 
+// Ranges of five, the next most common, the same way; their pair codes
+// would need 59,049 entries, but an order of five keys with ties is as well
+// told by how many keys lie below each one: 5^5 codes.
+constexpr int kRankLength = 5;
+constexpr int kRankCodes = 3'125;
+
+int RankCode(const std::int32_t* words) {
+  int code = 0;
+  int weight = 1;
+  for (int a = 0; a < kRankLength; ++a) {
+    int below = 0;
+    for (int b = 0; b < kRankLength; ++b) below += KeyOf(words[b]) < KeyOf(words[a]);
+    code += weight * below;
+    weight *= kRankLength;
+  }
+  return code;
+}
+
+// For each rank code, where each position's word comes from: three bits
+// per position.
+struct RankOrders {
+  std::array<std::uint16_t, kRankCodes> from;
+
+  RankOrders() {
+    // Every choice of keys 0 to 4 gives every possible order.
+    for (int choice = 0; choice < kRankCodes; ++choice) {
+      std::array<std::int32_t, kRankLength + 1> words{};
+      for (int p = 0, rest = choice; p < kRankLength; ++p, rest /= kRankLength) {
+        words[static_cast<std::size_t>(p + 1)] =
+            Pack(static_cast<std::int16_t>(rest % kRankLength), static_cast<std::uint16_t>(p));
+      }
+      const int code = RankCode(words.data() + 1);
+      Quicksort(words.data(), 1, kRankLength);
+      std::uint16_t packed = 0;
+      for (int p = 0; p < kRankLength; ++p) {
+        packed = static_cast<std::uint16_t>(packed | ((words[static_cast<std::size_t>(p + 1)] & 7) << (3 * p)));
+      }
+      from[static_cast<std::size_t>(code)] = packed;
+    }
+  }
+};
+
+void SortFive(std::int32_t* words, const RankOrders& orders) {
+  const std::uint16_t from = orders.from[static_cast<std::size_t>(RankCode(words))];
+  std::array<std::int32_t, kRankLength> in;
+  for (int p = 0; p < kRankLength; ++p) in[static_cast<std::size_t>(p)] = words[p];
+  for (int p = 0; p < kRankLength; ++p) words[p] = in[(from >> (3 * p)) & 7];
+}
+
 template <int kLength>
 void SortShort(std::int32_t* words, const ShortOrders& orders) {
   const std::uint8_t from = orders.from[kLength][static_cast<std::size_t>(PairCode<kLength>(words))];
@@ -250,7 +299,7 @@ void Partition(std::int32_t* words, int first, int last, int& i_out, int& j_out)
 }
 
 // The same quicksort, with its short ranges put in order by look-up.
-void Sort(std::int32_t* words, int first, int last, const ShortOrders& orders) {
+void Sort(std::int32_t* words, int first, int last, const ShortOrders& orders, const RankOrders& rank_orders) {
   switch (last - first + 1) {
     case 2:
       SortShort<2>(words + first, orders);
@@ -260,6 +309,9 @@ void Sort(std::int32_t* words, int first, int last, const ShortOrders& orders) {
       return;
     case 4:
       SortShort<4>(words + first, orders);
+      return;
+    case kRankLength:
+      SortFive(words + first, rank_orders);
       return;
     default:
       break;
@@ -273,8 +325,8 @@ void Sort(std::int32_t* words, int first, int last, const ShortOrders& orders) {
   } else {
     Partition(words, first, last, i, j);
   }
-  if (first < j) Sort(words, first, j, orders);
-  if (i < last) Sort(words, i, last, orders);
+  if (first < j) Sort(words, first, j, orders, rank_orders);
+  if (i < last) Sort(words, i, last, orders, rank_orders);
 }
 
 }  // namespace
@@ -284,9 +336,10 @@ void SortFaces(std::uint16_t first, std::uint16_t last) {
   // nothing to sort (the stated procedure would read a key before it).
   if (first < 1 || last > kMaxObjectFaces || first > last) return;
   static const ShortOrders orders;
+  static const RankOrders rank_orders;
   std::int32_t* words = PackedWords.data();
   for (int f = first; f <= last; ++f) words[f] = Pack(FaceKey[f], FaceOrder[f]);
-  Sort(words, first, last, orders);
+  Sort(words, first, last, orders, rank_orders);
   for (int f = first; f <= last; ++f) {
     FaceKey[f] = KeyOf(words[f]);
     FaceOrder[f] = static_cast<std::uint16_t>(words[f]);

@@ -113,6 +113,31 @@ TEST(SortFacesTest, LeavesThePlainProcedurePermutationOnEveryInput) {
   }
 }
 
+// Short ranges, which the sort puts in order by looking their order up:
+// every order of two to five keys, ties included, from every start.
+TEST(SortFacesTest, LeavesThePlainProcedurePermutationOnEveryShortOrder) {
+  for (int n = 2; n <= 5; ++n) {
+    int choices = 1;
+    for (int p = 0; p < n; ++p) choices *= n;
+    for (const std::uint16_t first : {1, 7}) {
+      for (int choice = 0; choice < choices; ++choice) {
+        const int last = first + n - 1;
+        std::vector<std::int16_t> keys(static_cast<std::size_t>(last) + 1, 0);
+        std::vector<std::uint16_t> order(static_cast<std::size_t>(last) + 1, 0);
+        for (int p = 1; p <= last; ++p) order[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(p);
+        for (int p = first, rest = choice; p <= last; ++p, rest /= n) {
+          keys[static_cast<std::size_t>(p)] = static_cast<std::int16_t>(100 * (rest % n) - 150);
+        }
+        LoadKeys({keys.begin() + 1, keys.end()});
+        SortFaces(first, static_cast<std::uint16_t>(last));
+        PlainQuicksort(keys, order, first, last);
+        ASSERT_EQ(Order(static_cast<std::size_t>(last)), std::vector<std::uint16_t>(order.begin() + 1, order.end()))
+            << n << " faces from " << first << ", keys " << choice;
+      }
+    }
+  }
+}
+
 // The extreme keys, where the packed words' sign and the pivot bounds meet.
 TEST(SortFacesTest, SortsTheExtremeKeys) {
   const std::vector<std::int16_t> keys = {32767, -32768, 0, -1, 32767, -32768, 1, 0, -32768, 32767};
