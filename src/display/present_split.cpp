@@ -41,14 +41,15 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i LookUp(con
   return _mm512_mask_blend_epi8(_mm512_movepi8_mask(levels), low, high);
 }
 
-// Both lines of a pair, 80 bytes each, from source bytes 0, 4, ..., 316 of
-// `in`: the levels gathered into one vector of 64 and one of 16, and looked
-// up 64 at a time in the two byte tables. The last source bytes are read
-// with a mask, so that nothing past byte 316 is touched.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MakePairByteShuffles(const std::uint8_t* in,
-                                                                                 const PairBytes& bytes,
-                                                                                 std::uint8_t* first_out,
-                                                                                 std::uint8_t* second_out) {
+// The levels of one line, source bytes 0, 4, ..., 316 of `in`: the first 64
+// in `head`, the last 16 in the low bytes of `tail`. The last source bytes
+// are read with a mask, so that nothing past byte 316 is touched.
+struct LineLevels {
+  __m512i head;
+  __m512i tail;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline LineLevels GatherLineLevels(const std::uint8_t* in) {
   const __m512i every_fourth = _mm512_load_si512(kEveryFourth.data());
   const __m512i c0 = _mm512_loadu_si512(in);
   const __m512i c1 = _mm512_loadu_si512(in + 64);
@@ -60,13 +61,73 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MakePairByteShuffles
   const __m512i levels_32_63 = _mm512_permutex2var_epi8(c2, every_fourth, c3);
   // (The lane moves are the ones whose GCC 12 forms leave nothing
   // undefined: its casts and inserts warn as if they did.)
-  const __m512i levels_head = _mm512_maskz_shuffle_i64x2(0xFF, levels_0_31, levels_32_63, 0x44);
-  const __m512i levels_tail = _mm512_permutex2var_epi8(c4, every_fourth, c4);
-  constexpr __mmask64 kTailLevels = 0xFFFF;
-  _mm512_storeu_si512(first_out, LookUp(bytes.first.data(), levels_head));
-  _mm512_mask_storeu_epi8(first_out + 64, kTailLevels, LookUp(bytes.first.data(), levels_tail));
-  _mm512_storeu_si512(second_out, LookUp(bytes.second.data(), levels_head));
-  _mm512_mask_storeu_epi8(second_out + 64, kTailLevels, LookUp(bytes.second.data(), levels_tail));
+  return {_mm512_maskz_shuffle_i64x2(0xFF, levels_0_31, levels_32_63, 0x44),
+          _mm512_permutex2var_epi8(c4, every_fourth, c4)};
+}
+
+constexpr __mmask64 kTailLevels = 0xFFFF;
+
+// Both lines of a pair, 80 bytes each, from the levels of one source line,
+// looked up 64 at a time in the two byte tables.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MakePairByteShuffles(const std::uint8_t* in,
+                                                                                 const PairBytes& bytes,
+                                                                                 std::uint8_t* first_out,
+                                                                                 std::uint8_t* second_out) {
+  const LineLevels levels = GatherLineLevels(in);
+  _mm512_storeu_si512(first_out, LookUp(bytes.first.data(), levels.head));
+  _mm512_mask_storeu_epi8(first_out + 64, kTailLevels, LookUp(bytes.first.data(), levels.tail));
+  _mm512_storeu_si512(second_out, LookUp(bytes.second.data(), levels.head));
+  _mm512_mask_storeu_epi8(second_out + 64, kTailLevels, LookUp(bytes.second.data(), levels.tail));
+}
+
+// The morph of MorphLevel for 64 pairs of levels: both moves made, the down
+// move compared as signed bytes and the up move as unsigned, one chosen.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i MorphLevels(__m512i a, __m512i b,
+                                                                                  __m512i step) {
+  const __m512i down = _mm512_sub_epi8(a, step);
+  const __m512i down_level = _mm512_mask_blend_epi8(_mm512_cmplt_epi8_mask(down, b), down, b);
+  const __m512i up_level = _mm512_min_epu8(_mm512_add_epi8(a, step), b);
+  return _mm512_mask_blend_epi8(_mm512_cmpgt_epu8_mask(a, b), up_level, down_level);
+}
+
+// The tables of a pair of lines for the morph: each line's component in
+// both sources' tables.
+struct MorphPairBytes {
+  alignas(64) std::array<std::uint8_t, 256> from_first;
+  alignas(64) std::array<std::uint8_t, 256> to_first;
+  alignas(64) std::array<std::uint8_t, 256> from_second;
+  alignas(64) std::array<std::uint8_t, 256> to_second;
+  std::uint8_t first_base;
+  std::uint8_t second_base;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i MorphShown(const std::uint8_t* from,
+                                                                                 const std::uint8_t* to,
+                                                                                 __m512i levels_a, __m512i levels_b,
+                                                                                 __m512i step, __m512i base) {
+  return _mm512_add_epi8(MorphLevels(LookUp(from, levels_a), LookUp(to, levels_b), step), base);
+}
+
+// Both lines of a pair of the morph, 64 pixels at a time. Any byte the
+// tables hold takes the same rule, so no table needs its levels checked.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MakeMorphPairByteShuffles(
+    const std::uint8_t* in_a, const std::uint8_t* in_b, const MorphPairBytes& bytes, std::uint8_t step_level,
+    std::uint8_t* first_out, std::uint8_t* second_out) {
+  const LineLevels a = GatherLineLevels(in_a);
+  const LineLevels b = GatherLineLevels(in_b);
+  const __m512i step = _mm512_set1_epi8(static_cast<char>(step_level));
+  const __m512i first_base = _mm512_set1_epi8(static_cast<char>(bytes.first_base));
+  const __m512i second_base = _mm512_set1_epi8(static_cast<char>(bytes.second_base));
+  const std::uint8_t* from_first = bytes.from_first.data();
+  const std::uint8_t* to_first = bytes.to_first.data();
+  const std::uint8_t* from_second = bytes.from_second.data();
+  const std::uint8_t* to_second = bytes.to_second.data();
+  _mm512_storeu_si512(first_out, MorphShown(from_first, to_first, a.head, b.head, step, first_base));
+  _mm512_mask_storeu_epi8(first_out + 64, kTailLevels,
+                          MorphShown(from_first, to_first, a.tail, b.tail, step, first_base));
+  _mm512_storeu_si512(second_out, MorphShown(from_second, to_second, a.head, b.head, step, second_base));
+  _mm512_mask_storeu_epi8(second_out + 64, kTailLevels,
+                          MorphShown(from_second, to_second, a.tail, b.tail, step, second_base));
 }
 #endif
 
@@ -238,10 +299,46 @@ void PresentMorphPairs(ConstFarAddress source_a, ConstFarAddress source_b, std::
       });
 }
 
+#if defined(PRISM_PRESENT_BYTE_SHUFFLES)
+void PresentMorphByteShuffles(ConstFarAddress source_a, ConstFarAddress source_b, std::uint16_t destination_segment,
+                              std::uint16_t destination_offset, std::uint16_t count, std::uint8_t step) {
+  static constexpr std::array<std::array<int, 2>, 3> kPairComponents = {{{0, 1}, {2, 0}, {1, 2}}};
+  std::array<MorphPairBytes, 3> pair_bytes;
+  for (std::size_t pair = 0; pair < kPairComponents.size(); ++pair) {
+    const auto first = static_cast<std::size_t>(kPairComponents[pair][0]);
+    const auto second = static_cast<std::size_t>(kPairComponents[pair][1]);
+    pair_bytes[pair].from_first = PrimaryTables[first];
+    pair_bytes[pair].to_first = SecondaryTables[first];
+    pair_bytes[pair].from_second = PrimaryTables[second];
+    pair_bytes[pair].to_second = SecondaryTables[second];
+    pair_bytes[pair].first_base = sl::kRampBase[first];
+    pair_bytes[pair].second_base = sl::kRampBase[second];
+  }
+  sl::GatheredRow gathered_a;
+  sl::GatheredRow gathered_b;
+  sl::PresentLinePairs(
+      destination_segment, destination_offset, count,
+      [&](int pair, std::uint16_t row_offset, std::uint8_t* first_out, std::uint8_t* second_out) {
+        const std::uint8_t* in_a =
+            sl::LineSource(*source_a.segment, static_cast<std::uint16_t>(source_a.offset + row_offset), gathered_a);
+        const std::uint8_t* in_b =
+            sl::LineSource(*source_b.segment, static_cast<std::uint16_t>(source_b.offset + row_offset), gathered_b);
+        MakeMorphPairByteShuffles(in_a, in_b, pair_bytes[static_cast<std::size_t>(pair)], step, first_out,
+                                  second_out);
+      });
+}
+#endif
+
 }  // namespace
 
 void PresentSplitMorph(ConstFarAddress source_a, ConstFarAddress source_b, std::uint16_t destination_segment,
                        std::uint16_t destination_offset, std::uint16_t count, std::uint8_t step) {
+#if defined(PRISM_PRESENT_BYTE_SHUFFLES)
+  if (UseByteShuffles512()) {
+    PresentMorphByteShuffles(source_a, source_b, destination_segment, destination_offset, count, step);
+    return;
+  }
+#endif
   // Palettes hold 6-bit levels, so the tables normally do too; a table with a
   // larger byte (a palette written outside its range) takes the rule pixel by
   // pixel instead.

@@ -15,4 +15,7 @@ bool UseByteShuffles512();
 // 32-byte integer vectors (AVX2), on this processor and allowed.
 bool UseVectors256();
 
+// 16-byte vectors with byte shuffles (SSSE3), on this processor and allowed.
+bool UseByteShuffles128();
+
 }  // namespace prism::display

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
+#include <string>
 
 #include "display/component_tables.h"
 #include "display/palette.h"
@@ -131,6 +133,55 @@ TEST_F(MorphTest, SceneCallMatchesTheRuleAtEveryPixel) {
   }
   for (int y = 396; y < 400; ++y) ASSERT_EQ(frame->At(0, y), 0);
 }
+
+struct WideCase {
+  const char* name;
+  bool any_byte_tables;  // bytes above 63 too, as a palette written out of range gives
+  std::uint16_t source_offset;
+  std::uint16_t destination_segment;
+  std::uint16_t destination_offset;
+  std::uint16_t count;
+};
+
+class MorphWideTest : public MorphTest, public ::testing::WithParamInterface<WideCase> {};
+
+// The wide vectors and the plain path show the same bytes for every step,
+// tables in and out of the ramps, sources read past their segment's end and
+// lines that wrap at the end of the window.
+TEST_P(MorphWideTest, WideVectorsMatchThePlainPath) {
+  const WideCase c = GetParam();
+  if (c.any_byte_tables) {
+    testing::TestNumbers numbers(45);
+    for (ComponentTables* tables : {&PrimaryTables, &SecondaryTables}) {
+      for (ComponentTable& table : *tables) {
+        for (std::uint8_t& level : table) level = numbers.Next();
+      }
+    }
+  }
+  platform::Segment source_a, source_b;
+  testing::FillWholeBlock(source_a, 46);
+  testing::FillWholeBlock(source_b, 47);
+  for (const std::uint8_t step : {0, 1, 15, 63, 130, 255}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    std::array<testing::Planes, 2> planes;
+    for (const bool wide : {false, true}) {
+      const testing::WideVectorsSetting setting(wide);
+      testing::FillVideoMemory(0x55);
+      PresentSplitMorph({source_a, c.source_offset}, {source_b, c.source_offset}, c.destination_segment,
+                        c.destination_offset, c.count, step);
+      planes[wide ? 1 : 0] = testing::CopyPlanes();
+    }
+    EXPECT_EQ(planes[1], planes[0]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, MorphWideTest,
+    ::testing::Values(WideCase{"SceneCall", false, 0, kPage0Segment, 0, 66},
+                      WideCase{"AnyByteTables", true, 0, kPage0Segment, 0, 66},
+                      WideCase{"SourcePastItsEnd", true, 0xFF00, kPage0Segment, 0, 2},
+                      WideCase{"PagePastTheWindow", false, 0, kPage1Segment, 32000, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace prism::display

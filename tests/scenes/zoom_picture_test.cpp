@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
 
+#include "display/wide_vectors.h"
 #include "support/machine_fixture.h"
 
 namespace prism::scenes {
@@ -97,6 +99,24 @@ TEST_F(ZoomPictureTest, EveryMarginFollowsItsRowAndColumnMaps) {
     for (int c = 0; c < kWidth; ++c) {
       ASSERT_EQ(Out(c, c % kHeight), static_cast<std::uint8_t>(column[c])) << "z " << z << " c " << c;
     }
+  }
+}
+
+// The byte shuffles, where the processor has them, and the column-by-column
+// picks give the same picture at every margin, windows at the rows' ends
+// included.
+TEST_F(ZoomPictureTest, ShufflesAndPlainPicksAgreeAtEveryMargin) {
+  for (std::size_t i = 0; i < picture_.size(); ++i) picture_[i] = static_cast<std::uint8_t>((i * 2'654'435'761u) >> 24);
+  const bool allowed = display::WideVectorsAllowed;
+  std::vector<std::uint8_t> plain(platform::kChunkyBytes);
+  for (int z = 0; z <= kLargestZoom; ++z) {
+    display::WideVectorsAllowed = false;
+    ZoomPicture(Picture(), *destination_, static_cast<std::uint16_t>(z));
+    std::copy(destination_->data(), destination_->data() + platform::kChunkyBytes, plain.begin());
+    display::WideVectorsAllowed = allowed;
+    std::fill_n(destination_->data(), platform::kChunkyBytes, std::uint8_t{0});
+    ZoomPicture(Picture(), *destination_, static_cast<std::uint16_t>(z));
+    ASSERT_TRUE(std::equal(plain.begin(), plain.end(), destination_->data())) << "z " << z;
   }
 }
 
