@@ -189,8 +189,11 @@ void Gf1::RenderFrames(std::uint32_t frames) {
     for (int number = 0; number < active_voices_; ++number) {
       const bool heard = ((heard_voices_ >> number) & 1) != 0;
       Gf1Voice& voice = voices_[number];
-      if (const std::optional<HeldOutput> output = HeldOutputOf(voice, dram_.get())) {
-        if (heard && !output->Silent()) held[held_count++] = *output;
+      if (!voice.WaveRunning() && !voice.RampRunning()) {
+        // (Not through HeldOutputOf: its optional went by the stack, whose
+        // halves were read back as one before they had landed.)
+        const HeldOutput output = StillOutputOf(voice, dram_.get());
+        if (heard && !output.Silent()) held[held_count++] = output;
       } else {
         if (heard) add_waiting();
         MixVoice(voice, dram_.get(), frame_count_, frames, heard ? b.left.data() : b.unheard_left.data(),

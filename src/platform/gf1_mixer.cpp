@@ -764,8 +764,7 @@ __attribute__((target("avx2"))) std::uint32_t AddHeldOutputsAvx2(const HeldOutpu
 
 }  // namespace
 
-std::optional<HeldOutput> HeldOutputOf(Gf1Voice& voice, const std::uint8_t* memory) {
-  if (voice.WaveRunning() || voice.RampRunning()) return std::nullopt;
+HeldOutput StillOutputOf(Gf1Voice& voice, const std::uint8_t* memory) {
   if (SitsOnBoundaryWithIrq(voice)) voice.control |= kVoiceIrqPending;
   return (voice.control & kVoice16Bit) != 0 ? HeldOutputOfStill<true>(voice, memory)
                                             : HeldOutputOfStill<false>(voice, memory);
