@@ -37,12 +37,14 @@ class AudioStream {
   }
   // The same into taken, whose storage (like the stream's own) is reused:
   // once the sizes have settled, a host that takes its sound this way on
-  // every audio callback allocates nothing.
+  // every audio callback allocates nothing. The frames change hands rather
+  // than being copied: each chunk gets the storage taken held before, which
+  // its next sound clears.
   void TakeInto(std::vector<AudioChunk>& taken) {
     taken.resize(used_);
     for (std::size_t i = 0; i < used_; ++i) {
       taken[i].rate_hz = chunks_[i].rate_hz;
-      taken[i].frames.assign(chunks_[i].frames.begin(), chunks_[i].frames.end());
+      taken[i].frames.swap(chunks_[i].frames);
     }
     used_ = 0;
   }

@@ -189,8 +189,11 @@ void Gf1::RenderFrames(std::uint32_t frames) {
     for (int number = 0; number < active_voices_; ++number) {
       const bool heard = ((heard_voices_ >> number) & 1) != 0;
       Gf1Voice& voice = voices_[number];
-      if (const std::optional<HeldOutput> output = HeldOutputOf(voice, dram_.get())) {
-        if (heard && !output->Silent()) held[held_count++] = *output;
+      if (!voice.WaveRunning() && !voice.RampRunning()) {
+        // (Not through HeldOutputOf: its optional went by the stack, whose
+        // halves were read back as one before they had landed.)
+        const HeldOutput output = StillOutputOf(voice, dram_.get());
+        if (heard && !output.Silent()) held[held_count++] = output;
       } else {
         if (heard) add_waiting();
         MixVoice(voice, dram_.get(), frame_count_, frames, heard ? b.left.data() : b.unheard_left.data(),
@@ -348,6 +351,27 @@ void Gf1::Write(std::uint16_t port, std::uint8_t value) {
     default: break;
   }
   UpdateIrqLine();
+}
+
+void Gf1::WriteWord(std::uint16_t port, std::uint16_t value) {
+  if (static_cast<std::uint16_t>(port - config_.base_port) != kGf1DataLow) return PortDevice::WriteWord(port, value);
+  // The player writes its 16-bit registers so, a few hundred times a tick.
+  // The pair ends as its two writes would: no time passes between them;
+  // a 16-bit register keeps both halves of what it is written (the low one
+  // merged into it first is read back and replaced by the high one's
+  // write); an 8-bit register takes the high byte alone; and the registers
+  // that can move the IRQ line are all 8-bit, so the line is looked at
+  // once, after the byte that acts, as after the second write. (The low
+  // byte's look finds it as the catch-up left it.)
+  CatchUp();
+  latch_write_armed_ = false;
+  const std::uint8_t reg = register_select_;
+  if (Is16BitRegister(reg)) {
+    WriteRegister(reg, value);
+    return;
+  }
+  WriteRegister(reg, static_cast<std::uint16_t>(value & 0xFF00));
+  if (SourcesIrqs(reg)) UpdateIrqLine();
 }
 
 void Gf1::WriteTimerData(std::uint8_t value) {

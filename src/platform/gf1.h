@@ -41,6 +41,8 @@ class Gf1 : public PortDevice, public ClockedDevice, public DmaDevice {
 
   std::uint8_t Read(std::uint16_t port) override;
   void Write(std::uint16_t port, std::uint8_t value) override;
+  // A word to 3x4: the register takes both bytes at once.
+  void WriteWord(std::uint16_t port, std::uint16_t value) override;
 
   Ticks NextEventTime() const override;
   void RunUntil(Ticks now) override;

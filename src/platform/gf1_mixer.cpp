@@ -726,6 +726,28 @@ __attribute__((target("avx2"))) std::uint32_t AddHeldOutputsAvx2(const HeldOutpu
                                                                  std::uint32_t frames, float* left_sum,
                                                                  float* right_sum) {
   std::uint32_t i = 0;
+  // Thirty-two frames a step, in four runs of eight per side: each run's
+  // additions wait on one another, the runs' do not, so they fill the adder
+  // instead of waiting on its latency voice after voice.
+  for (; i + 32 <= frames; i += 32) {
+    __m256 left[4], right[4];
+    for (int run = 0; run < 4; ++run) {
+      left[run] = _mm256_loadu_ps(left_sum + i + 8 * run);
+      right[run] = _mm256_loadu_ps(right_sum + i + 8 * run);
+    }
+    for (std::uint32_t v = 0; v < count; ++v) {
+      const __m256 held_left = _mm256_set1_ps(held[v].left);
+      const __m256 held_right = _mm256_set1_ps(held[v].right);
+      for (int run = 0; run < 4; ++run) {
+        left[run] = _mm256_add_ps(left[run], held_left);
+        right[run] = _mm256_add_ps(right[run], held_right);
+      }
+    }
+    for (int run = 0; run < 4; ++run) {
+      _mm256_storeu_ps(left_sum + i + 8 * run, left[run]);
+      _mm256_storeu_ps(right_sum + i + 8 * run, right[run]);
+    }
+  }
   for (; i + 8 <= frames; i += 8) {
     __m256 left = _mm256_loadu_ps(left_sum + i);
     __m256 right = _mm256_loadu_ps(right_sum + i);
@@ -742,8 +764,7 @@ __attribute__((target("avx2"))) std::uint32_t AddHeldOutputsAvx2(const HeldOutpu
 
 }  // namespace
 
-std::optional<HeldOutput> HeldOutputOf(Gf1Voice& voice, const std::uint8_t* memory) {
-  if (voice.WaveRunning() || voice.RampRunning()) return std::nullopt;
+HeldOutput StillOutputOf(Gf1Voice& voice, const std::uint8_t* memory) {
   if (SitsOnBoundaryWithIrq(voice)) voice.control |= kVoiceIrqPending;
   return (voice.control & kVoice16Bit) != 0 ? HeldOutputOfStill<true>(voice, memory)
                                             : HeldOutputOfStill<false>(voice, memory);

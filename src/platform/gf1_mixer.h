@@ -27,9 +27,13 @@ struct HeldOutput {
   bool Silent() const { return left == 0.0f && right == 0.0f; }
 };
 // For such a voice: what it adds, with its IRQ noted as MixVoice notes it
-// (the voice then needs no MixVoice for these frames). Nothing for a voice
-// that moves.
-std::optional<HeldOutput> HeldOutputOf(Gf1Voice& voice, const std::uint8_t* memory);
+// (the voice then needs no MixVoice for these frames).
+HeldOutput StillOutputOf(Gf1Voice& voice, const std::uint8_t* memory);
+// The same, or nothing for a voice that moves.
+inline std::optional<HeldOutput> HeldOutputOf(Gf1Voice& voice, const std::uint8_t* memory) {
+  if (voice.WaveRunning() || voice.RampRunning()) return std::nullopt;
+  return StillOutputOf(voice, memory);
+}
 // Adds count held outputs, in their order, to each of frames sums: the
 // same additions, in the same order, as MixVoice for each voice in turn.
 void AddHeldOutputs(const HeldOutput* held, std::uint32_t count, std::uint32_t frames, float* left_sum,

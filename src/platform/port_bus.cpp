@@ -25,6 +25,16 @@ void PortBus::Write(std::uint16_t port, std::uint8_t value) {
   if (PortDevice* owner = owners_[port]) owner->Write(port, value);
 }
 
+void PortBus::WriteWord(std::uint16_t port, std::uint16_t value) {
+  const auto next = static_cast<std::uint16_t>(port + 1);
+  if (PortDevice* owner = owners_[port]; owner != nullptr && owner == owners_[next]) {
+    owner->WriteWord(port, value);
+    return;
+  }
+  Write(port, static_cast<std::uint8_t>(value & 0xFF));
+  Write(next, static_cast<std::uint8_t>(value >> 8));
+}
+
 // An access from a handler or a cli section finds the lock already held by
 // its own thread: taking it once more would only count one deeper, and the
 // follow-up work waits for the thread's outermost access anyway. The tick
@@ -43,15 +53,10 @@ namespace {
   machine.RunForegroundWork();
 }
 
-void WriteWord(PortBus& ports, std::uint16_t port, std::uint16_t value) {
-  ports.Write(port, static_cast<std::uint8_t>(value & 0xFF));
-  ports.Write(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
-}
-
 [[gnu::noinline]] void LockedOut16(Machine& machine, std::uint16_t port, std::uint16_t value) {
   {
     MachineLock lock(machine);
-    WriteWord(machine.Ports(), port, value);
+    machine.Ports().WriteWord(port, value);
   }
   machine.RunForegroundWork();
 }
@@ -78,7 +83,7 @@ void Out8(std::uint16_t port, std::uint8_t value) {
 void Out16(std::uint16_t port, std::uint16_t value) {
   Machine& machine = TheMachine();
   if (!MachineLock::HeldByThisThread()) return LockedOut16(machine, port, value);
-  WriteWord(machine.Ports(), port, value);
+  machine.Ports().WriteWord(port, value);
 }
 
 std::uint8_t In8(std::uint16_t port) {

@@ -14,6 +14,13 @@ class PortDevice {
   virtual ~PortDevice() = default;
   virtual std::uint8_t Read(std::uint16_t port) = 0;
   virtual void Write(std::uint16_t port, std::uint8_t value) = 0;
+  // A 16-bit OUT to two ports of this device: the low byte to port, then
+  // the high byte to port + 1. A device may take the pair in one go where
+  // it ends the same as the two writes.
+  virtual void WriteWord(std::uint16_t port, std::uint16_t value) {
+    Write(port, static_cast<std::uint8_t>(value & 0xFF));
+    Write(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
+  }
 };
 
 inline constexpr std::uint32_t kPortCount = 0x10000;
@@ -26,6 +33,8 @@ class PortBus {
 
   std::uint8_t Read(std::uint16_t port);
   void Write(std::uint16_t port, std::uint8_t value);
+  // Low byte to port, high byte to port + 1.
+  void WriteWord(std::uint16_t port, std::uint16_t value);
 
  private:
   ZeroedArray<PortDevice*> owners_;  // one entry per port

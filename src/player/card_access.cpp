@@ -27,39 +27,47 @@ const std::array<std::uint32_t, 33> RateFactorTable = {
     570'604, 593'705, 618'756, 640'372, 663'553, 688'475, 711'870, 736'910, 759'819,
 };
 
+// The register functions run a few hundred times a tick: each reads the
+// port setting once, for the test and for its ports.
 void WriteCardPort(std::uint16_t relative_port, std::uint8_t value) {
-  if (!CardPresent()) return;
-  platform::Out8(Port(relative_port), value);
+  const std::uint16_t base = CardPort();
+  if (!IsCardPort(base)) return;
+  platform::Out8(static_cast<std::uint16_t>(base + relative_port), value);
 }
 
 std::uint8_t ReadCardPort(std::uint16_t relative_port) {
-  if (!CardPresent()) return 0;
-  return platform::In8(Port(relative_port));
+  const std::uint16_t base = CardPort();
+  if (!IsCardPort(base)) return 0;
+  return platform::In8(static_cast<std::uint16_t>(base + relative_port));
 }
 
 void SelectVoice(std::uint8_t voice) { WriteCardPort(kGf1VoiceSelect, voice); }
 
 void WriteRegister8(std::uint8_t reg, std::uint8_t value) {
-  if (!CardPresent()) return;
-  platform::Out8(Port(kGf1RegisterSelect), reg);
-  platform::Out8(Port(kGf1DataHigh), value);
+  const std::uint16_t base = CardPort();
+  if (!IsCardPort(base)) return;
+  platform::Out8(static_cast<std::uint16_t>(base + kGf1RegisterSelect), reg);
+  platform::Out8(static_cast<std::uint16_t>(base + kGf1DataHigh), value);
 }
 
 void WriteRegister16(std::uint8_t reg, std::uint16_t value) {
-  if (!CardPresent()) return;
-  platform::Out8(Port(kGf1RegisterSelect), reg);
-  platform::Out16(Port(kGf1DataLow), value);
+  const std::uint16_t base = CardPort();
+  if (!IsCardPort(base)) return;
+  platform::Out8(static_cast<std::uint16_t>(base + kGf1RegisterSelect), reg);
+  platform::Out16(static_cast<std::uint16_t>(base + kGf1DataLow), value);
 }
 
 std::uint8_t ReadRegister8(std::uint8_t reg) {
-  if (!CardPresent()) return 0;
-  platform::Out8(Port(kGf1RegisterSelect), reg);
-  return platform::In8(Port(kGf1DataHigh));
+  const std::uint16_t base = CardPort();
+  if (!IsCardPort(base)) return 0;
+  platform::Out8(static_cast<std::uint16_t>(base + kGf1RegisterSelect), reg);
+  return platform::In8(static_cast<std::uint16_t>(base + kGf1DataHigh));
 }
 
 void CardPause(int reads) {
-  if (!CardPresent()) return;
-  for (int i = 0; i < reads; ++i) platform::In8(Port(kGf1MixControl));
+  const std::uint16_t base = CardPort();
+  if (!IsCardPort(base)) return;
+  for (int i = 0; i < reads; ++i) platform::In8(static_cast<std::uint16_t>(base + kGf1MixControl));
 }
 
 void WriteVoiceAddress(std::uint8_t high_register, std::uint32_t address) {

@@ -23,9 +23,7 @@ std::uint8_t CardDma() { return card_dma; }
 std::uint16_t CardPort() { return card_port; }
 std::uint8_t MixInputBits() { return static_cast<std::uint8_t>(line_in_bit | mic_bit); }
 
-bool CardPresent() {
-  return card_port >= kFirstCardPort && card_port <= kLastCardPort && (card_port & 0x00F) == 0;
-}
+bool CardPresent() { return IsCardPort(card_port); }
 
 bool CardDmaUsable() { return card_dma < kDmaLatch.size() && kDmaLatch[card_dma] != 0; }
 bool CardIrqUsable() { return card_irq < kIrqLatch.size() && kIrqLatch[card_irq] != 0; }

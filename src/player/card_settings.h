@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "player/card_ports.h"
+
 namespace prism::player {
 
 void SetCardIrq(std::uint8_t irq);
@@ -26,6 +28,10 @@ std::uint8_t MixInputBits();
 // having no card and makes no port or DMA access at all: port 0 and its
 // neighbours belong to the DMA controller and the interrupt controllers.
 bool CardPresent();
+// The same test of a port setting.
+constexpr bool IsCardPort(std::uint16_t port) {
+  return port >= kFirstCardPort && port <= kLastCardPort && (port & 0x00F) == 0;
+}
 // The DMA channel is one that the card's DMA latch can name (1, 3, 5, 6, 7).
 bool CardDmaUsable();
 // The interrupt is one that the card's interrupt latch can name.

@@ -187,6 +187,43 @@ TEST(PrismplaySoundFile, FormatsByEnding) {
   EXPECT_FALSE(host::SoundFormatFor("wav"));
 }
 
+// Long writes go out up to a page boundary of the file and the rest waits
+// for the next one: short and long pieces in turn, in every format, have
+// to come back complete and in their order.
+TEST(PrismplaySoundFile, LongAndShortWritesKeepEveryFrameInOrder) {
+  const std::size_t pieces[] = {100, 20'000, host::SoundFile::kGatherFrames, 3, 300'000, 17'001, 1, 16'385};
+  std::vector<std::int16_t> frames;
+  for (const std::size_t piece : pieces) {
+    for (std::size_t i = 0; i < piece; ++i) {
+      // Left counts the frames, right counts down, both wrapping in 16 bits.
+      const auto n = static_cast<std::uint16_t>(frames.size() / 2);
+      frames.push_back(static_cast<std::int16_t>(n));
+      frames.push_back(static_cast<std::int16_t>(~n));
+    }
+  }
+  TempFolder folder;
+  for (const char* name : {"a.wav", "a.24.wav", "a.float.wav", "a.flac"}) {
+    const fs::path path = folder.path() / name;
+    host::SoundFile file;
+    ASSERT_TRUE(file.Open(path, *host::SoundFormatFor(path), 44'100, false)) << file.error();
+    std::size_t at = 0;
+    for (const std::size_t piece : pieces) {
+      ASSERT_TRUE(file.Write(frames.data() + 2 * at, piece)) << name;
+      at += piece;
+    }
+    ASSERT_TRUE(file.Commit()) << file.error();
+    SF_INFO info{};
+    SNDFILE* read = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(read, nullptr) << name;
+    std::vector<std::int16_t> back(frames.size() + 2);
+    EXPECT_EQ(sf_readf_short(read, back.data(), static_cast<sf_count_t>(at + 1)), static_cast<sf_count_t>(at)) << name;
+    sf_close(read);
+    back.resize(frames.size());
+    EXPECT_TRUE(back == frames) << name;
+    fs::remove(path);
+  }
+}
+
 TEST(PrismplaySoundFile, OnlyACompleteFileTakesTheTargetsName) {
   TempFolder folder;
   const fs::path target = folder.path() / "out.flac";

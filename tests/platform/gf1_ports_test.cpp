@@ -7,6 +7,7 @@ namespace prism::testing {
 namespace {
 
 using platform::In8;
+using platform::Out16;
 using platform::Out8;
 
 class Gf1Ports : public Gf1Test, public ::testing::WithParamInterface<std::uint16_t> {
@@ -102,6 +103,68 @@ TEST_F(Gf1Ports, VoiceRegistersReadBackAtEightyHex) {
   SelectVoice(10);
   EXPECT_EQ(Read16(r | platform::kGf1FrequencyControl), 0);
 }
+
+// A word to 3x4 is the card's to take in one go: it has to end as the low
+// byte to 3x4 and then the high byte to 3x5 end, in every register (the
+// 16-bit ones keep both halves, the 8-bit ones the high byte alone, the
+// reset, DMA and voice controls act once), over a voice whose registers
+// all hold something already.
+class Gf1WordWrites : public Gf1Test, public ::testing::WithParamInterface<std::uint8_t> {
+ public:
+  void SetUpVoice() {
+    ResetCard(20);
+    for (const std::uint8_t reg : {platform::kGf1DmaControl, platform::kGf1TimerControl, platform::kGf1SamplingControl}) {
+      Write8(reg, 0);
+    }
+    Write16(platform::kGf1DmaStart, 0x2468);
+    Write16(platform::kGf1DramAddressLow, 0x1357);
+    Write8(platform::kGf1DramAddressHigh, 0x0A);
+    SelectVoice(5);
+    WriteAddress(platform::kGf1LoopStartHigh, 0x12345u << 9 | 0x1FF);
+    WriteAddress(platform::kGf1LoopEndHigh, 0xFEDCBu << 9 | 0x0AB);
+    WriteAddress(platform::kGf1PositionHigh, 0x54321u << 9 | 0x155);
+    Write16(platform::kGf1FrequencyControl, 0x7E82);
+    Write16(platform::kGf1CurrentVolume, 0x9ABC);
+    for (const std::uint8_t reg : {platform::kGf1RampRate, platform::kGf1RampStart, platform::kGf1RampEnd,
+                                   platform::kGf1PanPosition}) {
+      Write8(reg, static_cast<std::uint8_t>(0x31 + reg));
+    }
+    Out8(Port(platform::kGf1RegisterSelect), GetParam());
+  }
+  std::vector<std::uint32_t> State() {
+    std::vector<std::uint32_t> state;
+    for (const platform::Gf1Voice& voice : Card().Voices()) {
+      state.insert(state.end(), {voice.control, voice.frequency, voice.start_fx9, voice.end_fx9, voice.ramp_rate,
+                                 voice.ramp_start, voice.ramp_end, voice.volume, voice.position_fx9, voice.pan,
+                                 voice.ramp_control});
+    }
+    state.push_back(static_cast<std::uint32_t>(Card().active_voices()));
+    state.push_back(In8(Port(platform::kGf1IrqStatus)));
+    for (std::uint8_t reg = platform::kGf1DmaControl; reg <= platform::kGf1Reset; ++reg) state.push_back(Read16(reg));
+    return state;
+  }
+};
+
+TEST_P(Gf1WordWrites, EndAsTheirTwoBytes) {
+  for (const std::uint16_t value : {0x0000, 0xA5C3, 0x3C5A, 0xFFFF}) {
+    SetUpVoice();
+    Out16(Port(platform::kGf1DataLow), value);
+    const std::vector<std::uint32_t> by_word = State();
+    SetUpVoice();
+    Out8(Port(platform::kGf1DataLow), static_cast<std::uint8_t>(value & 0xFF));
+    Out8(Port(platform::kGf1DataHigh), static_cast<std::uint8_t>(value >> 8));
+    EXPECT_EQ(by_word, State()) << std::hex << "register " << unsigned{GetParam()} << ", word " << value;
+  }
+}
+
+// Every voice register and every global one, and registers with no meaning.
+INSTANTIATE_TEST_SUITE_P(Registers, Gf1WordWrites,
+                         ::testing::Values(0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
+                                           0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48,
+                                           0x49, 0x4A, 0x4B, 0x4C, 0x8F),
+                         [](const auto& info) {
+                           return prism::testing::CaseName("Register", prism::testing::Hex{unsigned{info.param}});
+                         });
 
 }  // namespace
 }  // namespace prism::testing

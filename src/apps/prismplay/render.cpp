@@ -194,8 +194,9 @@ int RenderInVirtualTime(const PlayOptions& options) {
       machine.TakeAudioInto(chunks);
       for (const platform::AudioChunk& chunk : chunks) resampler.Convert(chunk, converted);
     }
-    // Handed over in pieces the file writes as they are, without gathering.
-    if (converted.size() / 2 >= host::SoundFile::kGatherFrames) {
+    // Handed over in long pieces, which the file writes as they are, without
+    // gathering.
+    if (converted.size() / 2 >= host::SoundFile::kLongWriteFrames) {
       if (options.out_file && !sound.Write(converted.data(), converted.size() / 2)) {
         write_failed = true;
         break;

@@ -24,6 +24,9 @@ bool EndsWith(const std::string& text, const char* ending) {
 // A WAV's RIFF sizes are 32-bit.
 constexpr std::uint64_t kWavMostBytes = 0xFFFF'FFFFull;
 
+// The page of the kernel's file cache.
+constexpr std::uint32_t kPageBytes = 4096;
+
 }  // namespace
 
 const char* const kSoundFormatEndings = ".wav, .24.wav, .float.wav, .flac, .24.flac, .ogg";
@@ -113,15 +116,47 @@ bool SoundFile::Open(const fs::path& target, const SoundFormat& format, std::uin
     Fail(reason);
     return false;
   }
+  fd_ = fd;
+  frame_bytes_ = format.stereo_frame_bytes;
   return true;
 }
 
 bool SoundFile::Write(const std::int16_t* frames, std::size_t frame_count) {
   if (file_ == nullptr) return false;
   frames_ += frame_count;
-  if (gathered_.empty() && frame_count >= kGatherFrames) return WriteNow(frames, frame_count);
-  gathered_.insert(gathered_.end(), frames, frames + frame_count * 2);
-  return gathered_.size() < kGatherFrames * 2 || WriteGathered();
+  if (frame_count < kGatherFrames) {
+    gathered_.insert(gathered_.end(), frames, frames + frame_count * 2);
+    return gathered_.size() < kGatherFrames * 2 || WriteGathered();
+  }
+  // The frames waiting from before go first, with as many new ones as
+  // complete the page they end in; then the new ones up to the last page
+  // boundary as they are; the few after it wait.
+  const PagePlace place = WhereInPage();
+  const std::size_t page_frames = place.page_frames;
+  const std::size_t lead = std::min(frame_count, place.to_boundary);
+  if (!gathered_.empty()) {
+    gathered_.insert(gathered_.end(), frames, frames + lead * 2);
+    if (!WriteGathered()) return false;
+  } else if (lead != 0 && !WriteNow(frames, lead)) {
+    return false;
+  }
+  frames += lead * 2;
+  frame_count -= lead;
+  const std::size_t whole = page_frames != 0 ? frame_count - frame_count % page_frames : frame_count;
+  if (!WriteNow(frames, whole)) return false;
+  gathered_.assign(frames + whole * 2, frames + frame_count * 2);
+  return true;
+}
+
+SoundFile::PagePlace SoundFile::WhereInPage() const {
+  if (frame_bytes_ == 0 || kPageBytes % frame_bytes_ != 0) return {};
+  const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  // A pipe has no place; frames that start off a frame's boundary in the
+  // page never meet its end.
+  if (at < 0 || at % frame_bytes_ != 0) return {};
+  const std::size_t page_frames = kPageBytes / frame_bytes_;
+  const std::size_t in_page = static_cast<std::size_t>(at % kPageBytes) / frame_bytes_ + gathered_.size() / 2;
+  return {page_frames, (page_frames - in_page % page_frames) % page_frames};
 }
 
 bool SoundFile::WriteGathered() {

@@ -43,9 +43,15 @@ class SoundFile {
   // and written a third of a second at a time: renders hand over a
   // millisecond at a time, and a system call for each cost a quarter of a
   // render's time. A caller that hands over kGatherFrames or more at once
-  // has them written as they are, without the copy.
+  // has them written as they are, without the copy, up to the last whole
+  // page of the file; the few frames after it wait for the next write.
+  // (The kernel takes a run of whole pages, and above all a long one, for
+  // much less than the same bytes across page boundaries.)
   bool Write(const std::int16_t* frames, std::size_t frame_count);
   static constexpr std::size_t kGatherFrames = 16384;
+  // What a render hands over at once to be written cheaply: a megabyte of
+  // 16-bit stereo.
+  static constexpr std::size_t kLongWriteFrames = 262'144;
   // Completes the file and gives it the target's name; false with error()
   // when anything failed, in which case no file is left under either name.
   bool Commit();
@@ -61,8 +67,21 @@ class SoundFile {
   void Fail(std::string reason);
   bool WriteGathered();
   bool WriteNow(const std::int16_t* frames, std::size_t frame_count);
+  // The frames of a page of the file, and the new frames that would bring
+  // the file, once the waiting frames are written, to the end of one. Both
+  // 0 where pages cannot be kept to: a pipe, a compressed format, frames
+  // that do not divide a page.
+  struct PagePlace {
+    std::size_t page_frames = 0;
+    std::size_t to_boundary = 0;
+  };
+  PagePlace WhereInPage() const;
 
   sf_private_tag* file_ = nullptr;
+  // The file's descriptor, which libsndfile owns, and the bytes of one of
+  // its frames (0: compressed).
+  int fd_ = -1;
+  std::uint32_t frame_bytes_ = 0;
   std::vector<std::int16_t> gathered_;
   std::filesystem::path target_;
   std::filesystem::path temporary_;
