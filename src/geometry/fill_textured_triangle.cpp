@@ -96,10 +96,11 @@ struct LaneSteps {
 // so the span is too; the clamps only keep a face whose clipped corners came
 // out wrong (16-bit overflow on a huge face) from writing beside the row or
 // past the image. Inlined into both row loops: a call for each of the
-// ball's short spans cost about a twelfth of drawing it.
+// ball's short spans cost about a twelfth of drawing it. `texels` is the
+// texture's segment and `image` the destination's, both 64 KB.
 [[gnu::always_inline]] inline void DrawSpan(std::int16_t row, const Edge& left, const Edge& right, std::int16_t du,
                                             std::int16_t dv, [[maybe_unused]] const LaneSteps& lanes,
-                                            const platform::Segment& texture, platform::ChunkyBuffer& destination) {
+                                            const std::uint8_t* texels, std::uint8_t* image) {
   if (row < 0 || row > kLastRow) return;
   std::int16_t x0 = Div16(left.x_fx10_6, kOne10_6);
   std::int16_t x1 = Div16(right.x_fx10_6, kOne10_6);
@@ -116,8 +117,7 @@ struct LaneSteps {
   // The texture is a whole segment indexed by 16-bit offsets. The span lies
   // in rows 0 to 199 and columns 0 to 319 now, so its pixel offsets stay
   // below 64,000 and need no wrap-around.
-  const std::uint8_t* texels = texture.data();
-  std::uint8_t* pixel = destination.data() + row * platform::kChunkyWidth + x0;
+  std::uint8_t* pixel = image + row * platform::kChunkyWidth + x0;
   const int count = x1 - x0 + 1;
   int j = 0;
 #if defined(__SSE2__)
@@ -126,7 +126,7 @@ struct LaneSteps {
   // The eight offsets leave the vector through memory, one store and eight
   // loads, fewer steps than taking the lanes out one by one. The lanes run
   // ahead of the pixels, so not when the face is drawn into its own texture.
-  if (count >= kShortestVectorSpan && texels != destination.data()) {
+  if (count >= kShortestVectorSpan && texels != image) {
     __m128i u_lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(u)), lanes.u_first);
     __m128i v_lanes = _mm_add_epi16(_mm_set1_epi16(static_cast<std::int16_t>(v)), lanes.v_first);
     const __m128i row_bits = _mm_set1_epi16(static_cast<std::int16_t>(0xFF00));
@@ -217,10 +217,14 @@ void FillTexturedTriangle(std::int16_t xa, std::int16_t ya, std::int16_t xb, std
   Edge left = middle_is_left ? short_edge : long_edge;
   Edge right = middle_is_left ? long_edge : short_edge;
   const LaneSteps lanes(du, dv);
+  // The segments' addresses taken once: a span's byte stores could alias
+  // the segments' own pointers, and every row would read them again.
+  const std::uint8_t* texels = texture.data();
+  std::uint8_t* image = destination.data();
 
   // Upper half, rows T to M.
   for (std::int16_t row = t.y;; row = Add16(row, 1)) {
-    DrawSpan(row, left, right, du, dv, lanes, texture, destination);
+    DrawSpan(row, left, right, du, dv, lanes, texels, image);
     left.Advance();
     right.Advance();
     if (row == m.y) break;
@@ -235,7 +239,7 @@ void FillTexturedTriangle(std::int16_t xa, std::int16_t ya, std::int16_t xb, std
     right.dx = EdgeStep(m.x, d.x, kOne10_6, lower_rows);
   }
   for (std::int16_t row = m.y;; row = Add16(row, 1)) {
-    DrawSpan(row, left, right, du, dv, lanes, texture, destination);
+    DrawSpan(row, left, right, du, dv, lanes, texels, image);
     left.Advance();
     right.Advance();
     if (row == d.y) break;

@@ -76,26 +76,44 @@ struct RowOffsets {
   }
 };
 
-// Where a row's span starts and ends: the left edge with its texture
-// position, the right edge's x; all x 256.
-struct RowEdges {
+// A row's steps: the left edge's x, u and v and the right edge's x.
+struct RowStep {
   EdgePoint left;
   std::int32_t right_x;
 };
 
-// Rows k from `first_k` up to (not including) `end_k` below the top row,
-// the edges stepping on after each.
-void DrawRows(std::uint16_t first_k, std::uint16_t end_k, std::int16_t top_row, RowEdges& edges,
-              const EdgePoint& left_step, std::int32_t right_step, RowOffsets& offsets,
-              const platform::Segment& texture, platform::ChunkyBuffer& destination) {
+// The span's first four pixels with no guess at its width, the ones past its
+// end put back as they were: the flat object's faces are slivers, and all
+// but about one row in forty is four pixels wide or less. (The four bytes
+// are inside the 64 KB image, as a span ends by offset 63,999.)
+void DrawFirstFour(std::uint8_t* pixel, const std::uint8_t* texels, std::uint16_t start_texel,
+                   const RowOffsets& offsets, std::uint32_t span_width) {
+  std::uint32_t four = 0;
+  for (int k = 0; k < 4; ++k) {
+    four |= std::uint32_t{texels[static_cast<std::uint16_t>(start_texel + offsets.entry[k])]} << (8 * k);
+  }
+  // Ones over the bytes to keep; a width of three or more keeps none.
+  const std::uint32_t drawn = span_width < 3 ? span_width + 1 : 4;
+  const auto keep = static_cast<std::uint32_t>(~std::uint64_t{0} << (8 * drawn));
+  std::uint32_t old;
+  std::memcpy(&old, pixel, sizeof old);
+  old = (old & keep) | (four & ~keep);
+  std::memcpy(pixel, &old, sizeof old);
+}
+
+// Rows 0 to `height` below the top row, the edges stepping on after each:
+// by steps[0] after the rows above the middle row, by steps[1] after the
+// others. The step is looked up rather than the rows run in two loops, so
+// that a face's rows end in one guess, not two.
+void DrawRows(std::uint16_t height, std::uint16_t middle, std::int16_t top_row, EdgePoint left, std::int32_t right_x,
+              const std::array<RowStep, 2>& steps, RowOffsets& offsets, const platform::Segment& texture,
+              platform::ChunkyBuffer& destination) {
   // The texture is a whole segment indexed by 16-bit offsets. A drawn span
   // lies in rows 0 to 199 and columns 0 to 319, so its pixel offsets stay
   // below 64,000 and need no wrap-around.
   const std::uint8_t* texels = texture.data();
   std::uint8_t* image = destination.data();
-  EdgePoint left = edges.left;
-  std::int32_t right_x = edges.right_x;
-  for (std::uint16_t k = first_k; k < end_k; ++k) {
+  for (std::uint16_t k = 0; k <= height; ++k) {
     const std::int16_t row = Add16(top_row, static_cast<std::int16_t>(k));
     // Shifted as unsigned numbers: an edge left of column 0 gives a huge
     // first column and the whole span is skipped; a right end past the
@@ -109,11 +127,12 @@ void DrawRows(std::uint16_t first_k, std::uint16_t end_k, std::int16_t top_row, 
       const std::uint16_t start_texel = TexelOffset(left.u, left.v);
       std::uint8_t* pixel = image + row * platform::kChunkyWidth + first;
       std::uint32_t j = 0;
-#if defined(__SSE2__)
-      // Eight texel offsets to a vector, wrapping at 16 bits, their texels
-      // read one by one; all eight are read before any is written, so not
-      // when the face is drawn into its own texture.
+      // The texels of a span are read ahead of its pixels' stores here, so
+      // not when the face is drawn into its own texture.
       if (texels != image) {
+#if defined(__SSE2__)
+        // Eight texel offsets to a vector, wrapping at 16 bits, their
+        // texels read one by one.
         const __m128i start = _mm_set1_epi16(static_cast<std::int16_t>(start_texel));
         for (; j + 8 <= span_width + 1; j += 8) {
           const __m128i eight_offsets =
@@ -121,30 +140,20 @@ void DrawRows(std::uint16_t first_k, std::uint16_t end_k, std::int16_t top_row, 
           const std::uint64_t eight = platform::GatherBytes8(texels, eight_offsets);
           std::memcpy(pixel + j, &eight, sizeof eight);
         }
-      }
 #endif
-      if (j == 0) {
-        // The flat object's faces are slivers, mostly a pixel or two a row:
-        // the first two pixels are drawn without a guess at the width, the
-        // second put back as it was when the span is one pixel wide (it is
-        // still inside the 64 KB image, as a span ends by offset 63,999).
-        offsets.FillTo(1);
-        pixel[0] = texels[static_cast<std::uint16_t>(start_texel + offsets.entry[0])];
-        const std::uint8_t second = texels[static_cast<std::uint16_t>(start_texel + offsets.entry[1])];
-        // (A select by mask: as a branch it would be the guess again.)
-        const auto one_wide = static_cast<std::uint8_t>(0 - std::uint32_t{span_width == 0});
-        pixel[1] = static_cast<std::uint8_t>(second ^ ((pixel[1] ^ second) & one_wide));
-        j = 2;
+        if (j == 0) {
+          DrawFirstFour(pixel, texels, start_texel, offsets, span_width);
+          j = 4;
+        }
       }
       for (; j <= span_width; ++j) {
         pixel[j] = texels[static_cast<std::uint16_t>(start_texel + offsets.entry[j])];
       }
     }
-    left = Stepped(left, left_step, 1);
-    right_x = Add32(right_x, right_step);
+    const RowStep& step = steps[k >= middle];
+    left = Stepped(left, step.left, 1);
+    right_x = Add32(right_x, step.right_x);
   }
-  edges.left = left;
-  edges.right_x = right_x;
 }
 
 }  // namespace
@@ -216,22 +225,18 @@ void TextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const
   offsets.dv = dv;
   offsets.base = TexelOffset(offsets.u, offsets.v);
   // As far as the middle row and two more, which most spans stay within, so
-  // that a row seldom has to add any: whether it must would be a guess.
-  if (width >= 0) {
-    offsets.FillTo(std::min<std::uint32_t>(static_cast<std::uint32_t>(width) + 2, kRowOffsetEntries - 1));
-  }
+  // that a row seldom has to add any: whether it must would be a guess; and
+  // at least the four that every span reads.
+  const std::uint32_t fill_to = width >= 0 ? static_cast<std::uint32_t>(width) + 2 : 0;
+  offsets.FillTo(std::clamp<std::uint32_t>(fill_to, 3, kRowOffsetEntries - 1));
 
   // Each row needs the left edge's x, u and v and the right edge's x. The
-  // short edge takes its second step from the middle row on, so the rows
-  // go in two runs, the upper with the short edge's first step.
-  const EdgePoint& left_step_upper = long_is_left ? long_step : upper_step;
-  const EdgePoint& left_step_lower = long_is_left ? long_step : lower_step;
-  const std::int32_t right_step_upper = long_is_left ? upper_step.x : long_step.x;
-  const std::int32_t right_step_lower = long_is_left ? lower_step.x : long_step.x;
-  RowEdges edges = long_is_left ? RowEdges{long_top, short_top.x} : RowEdges{short_top, long_top.x};
-  DrawRows(0, middle, a.y, edges, left_step_upper, right_step_upper, offsets, texture, destination);
-  DrawRows(middle, static_cast<std::uint16_t>(height + 1), a.y, edges, left_step_lower, right_step_lower, offsets,
-           texture, destination);
+  // short edge takes its second step from the middle row on.
+  const RowStep upper_rows = {long_is_left ? long_step : upper_step, long_is_left ? upper_step.x : long_step.x};
+  const RowStep lower_rows = {long_is_left ? long_step : lower_step, long_is_left ? lower_step.x : long_step.x};
+  const std::array<RowStep, 2> steps = {upper_rows, lower_rows};
+  DrawRows(height, middle, a.y, long_is_left ? long_top : short_top, long_is_left ? short_top.x : long_top.x, steps,
+           offsets, texture, destination);
 }
 
 }  // namespace prism::geometry
