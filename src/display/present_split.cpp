@@ -208,6 +208,29 @@ std::uint8_t MorphLevel(std::uint8_t a, std::uint8_t b, std::uint8_t step) {
 
 namespace {
 
+// The components of the two lines of each pair of a group: (0, 1), (2, 0)
+// and (1, 2) of one row.
+constexpr std::array<std::array<int, 2>, 3> kMorphPairComponents = {{{0, 1}, {2, 0}, {1, 2}}};
+
+// PresentLinePairs over both sources of the morph: make_pair(pair, in_a,
+// in_b, first_out, second_out) gets each line's source bytes of A and of B,
+// which advance and move back together.
+template <class MakePair>
+void PresentMorphLinePairs(ConstFarAddress source_a, ConstFarAddress source_b, std::uint16_t destination_segment,
+                           std::uint16_t destination_offset, std::uint16_t count, MakePair&& make_pair) {
+  sl::GatheredRow gathered_a;
+  sl::GatheredRow gathered_b;
+  sl::PresentLinePairs(
+      destination_segment, destination_offset, count,
+      [&](int pair, std::uint16_t row_offset, std::uint8_t* first_out, std::uint8_t* second_out) {
+        const std::uint8_t* in_a =
+            sl::LineSource(*source_a.segment, static_cast<std::uint16_t>(source_a.offset + row_offset), gathered_a);
+        const std::uint8_t* in_b =
+            sl::LineSource(*source_b.segment, static_cast<std::uint16_t>(source_b.offset + row_offset), gathered_b);
+        make_pair(static_cast<std::size_t>(pair), in_a, in_b, first_out, second_out);
+      });
+}
+
 // Every level of the morph for levels 0 to 63 and one step: a single lookup
 // per pixel in place of the two moves and the choice.
 using MorphTable = std::array<std::uint8_t, kRampLevels * kRampLevels>;
@@ -253,12 +276,11 @@ void PresentMorphLines(ConstFarAddress source_a, ConstFarAddress source_b, std::
 // bits 0-11 and the second in bits 16-27.
 void PresentMorphPairs(ConstFarAddress source_a, ConstFarAddress source_b, std::uint16_t destination_segment,
                        std::uint16_t destination_offset, std::uint16_t count, const MorphTable& morph) {
-  static constexpr std::array<std::array<int, 2>, 3> kPairComponents = {{{0, 1}, {2, 0}, {1, 2}}};
   std::array<std::array<std::uint32_t, 256>, 3> from_pairs;
   std::array<std::array<std::uint32_t, 256>, 3> to_pairs;
-  for (std::size_t pair = 0; pair < kPairComponents.size(); ++pair) {
-    const auto first = static_cast<std::size_t>(kPairComponents[pair][0]);
-    const auto second = static_cast<std::size_t>(kPairComponents[pair][1]);
+  for (std::size_t pair = 0; pair < kMorphPairComponents.size(); ++pair) {
+    const auto first = static_cast<std::size_t>(kMorphPairComponents[pair][0]);
+    const auto second = static_cast<std::size_t>(kMorphPairComponents[pair][1]);
     for (std::size_t level = 0; level < 256; ++level) {
       from_pairs[pair][level] = (std::uint32_t{PrimaryTables[first][level]} << 6) |
                                 (std::uint32_t{PrimaryTables[second][level]} << 22);
@@ -266,20 +288,14 @@ void PresentMorphPairs(ConstFarAddress source_a, ConstFarAddress source_b, std::
                               (std::uint32_t{SecondaryTables[second][level]} << 16);
     }
   }
-  sl::GatheredRow gathered_a;
-  sl::GatheredRow gathered_b;
-  sl::PresentLinePairs(
-      destination_segment, destination_offset, count,
-      [&](int pair, std::uint16_t row_offset, std::uint8_t* first_out, std::uint8_t* second_out) {
-        const std::uint8_t* in_a =
-            sl::LineSource(*source_a.segment, static_cast<std::uint16_t>(source_a.offset + row_offset), gathered_a);
-        const std::uint8_t* in_b =
-            sl::LineSource(*source_b.segment, static_cast<std::uint16_t>(source_b.offset + row_offset), gathered_b);
-        const auto p = static_cast<std::size_t>(pair);
+  PresentMorphLinePairs(
+      source_a, source_b, destination_segment, destination_offset, count,
+      [&](std::size_t p, const std::uint8_t* in_a, const std::uint8_t* in_b, std::uint8_t* first_out,
+          std::uint8_t* second_out) {
         const std::array<std::uint32_t, 256>& from = from_pairs[p];
         const std::array<std::uint32_t, 256>& to = to_pairs[p];
-        const std::uint8_t first_base = sl::kRampBase[static_cast<std::size_t>(kPairComponents[p][0])];
-        const std::uint8_t second_base = sl::kRampBase[static_cast<std::size_t>(kPairComponents[p][1])];
+        const std::uint8_t first_base = sl::kRampBase[static_cast<std::size_t>(kMorphPairComponents[p][0])];
+        const std::uint8_t second_base = sl::kRampBase[static_cast<std::size_t>(kMorphPairComponents[p][1])];
         for (int step = 0; step < sl::kStepsPerLine; ++step) {
           const auto level_a = sl::StepLevels(in_a);
           const auto level_b = sl::StepLevels(in_b);
@@ -302,11 +318,10 @@ void PresentMorphPairs(ConstFarAddress source_a, ConstFarAddress source_b, std::
 #if defined(PRISM_PRESENT_BYTE_SHUFFLES)
 void PresentMorphByteShuffles(ConstFarAddress source_a, ConstFarAddress source_b, std::uint16_t destination_segment,
                               std::uint16_t destination_offset, std::uint16_t count, std::uint8_t step) {
-  static constexpr std::array<std::array<int, 2>, 3> kPairComponents = {{{0, 1}, {2, 0}, {1, 2}}};
   std::array<MorphPairBytes, 3> pair_bytes;
-  for (std::size_t pair = 0; pair < kPairComponents.size(); ++pair) {
-    const auto first = static_cast<std::size_t>(kPairComponents[pair][0]);
-    const auto second = static_cast<std::size_t>(kPairComponents[pair][1]);
+  for (std::size_t pair = 0; pair < kMorphPairComponents.size(); ++pair) {
+    const auto first = static_cast<std::size_t>(kMorphPairComponents[pair][0]);
+    const auto second = static_cast<std::size_t>(kMorphPairComponents[pair][1]);
     pair_bytes[pair].from_first = PrimaryTables[first];
     pair_bytes[pair].to_first = SecondaryTables[first];
     pair_bytes[pair].from_second = PrimaryTables[second];
@@ -314,18 +329,11 @@ void PresentMorphByteShuffles(ConstFarAddress source_a, ConstFarAddress source_b
     pair_bytes[pair].first_base = sl::kRampBase[first];
     pair_bytes[pair].second_base = sl::kRampBase[second];
   }
-  sl::GatheredRow gathered_a;
-  sl::GatheredRow gathered_b;
-  sl::PresentLinePairs(
-      destination_segment, destination_offset, count,
-      [&](int pair, std::uint16_t row_offset, std::uint8_t* first_out, std::uint8_t* second_out) {
-        const std::uint8_t* in_a =
-            sl::LineSource(*source_a.segment, static_cast<std::uint16_t>(source_a.offset + row_offset), gathered_a);
-        const std::uint8_t* in_b =
-            sl::LineSource(*source_b.segment, static_cast<std::uint16_t>(source_b.offset + row_offset), gathered_b);
-        MakeMorphPairByteShuffles(in_a, in_b, pair_bytes[static_cast<std::size_t>(pair)], step, first_out,
-                                  second_out);
-      });
+  PresentMorphLinePairs(source_a, source_b, destination_segment, destination_offset, count,
+                        [&](std::size_t pair, const std::uint8_t* in_a, const std::uint8_t* in_b,
+                            std::uint8_t* first_out, std::uint8_t* second_out) {
+                          MakeMorphPairByteShuffles(in_a, in_b, pair_bytes[pair], step, first_out, second_out);
+                        });
 }
 #endif
 
