@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "geometry/texture_triangle.h"
+#include "geometry/word_arithmetic.h"
 #include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "test_meshes.h"
@@ -26,7 +27,8 @@ std::uint16_t PlainTexelOffset(std::int32_t u, std::int32_t v) {
 }
 
 // The filler's steps with full edge tables and a full row of offsets, one
-// pixel at a time, as an independent account of what it draws.
+// pixel at a time, as an independent account of what it draws. Its 32-bit
+// sums wrap as the filler's do: far-off random faces reach past them.
 void PlainTextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, const platform::Segment& texture,
                           platform::ChunkyBuffer& destination) {
   const auto above = [](const TriangleCorner& p, const TriangleCorner& q) {
@@ -55,8 +57,9 @@ void PlainTextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, 
   for (int k = 1; k <= height; ++k) {
     const Point l = step(a, c, height);
     const Point s = k <= middle ? step(a, b, middle) : step(b, c, height - middle);
-    long_edge[k] = {long_edge[k - 1].x + l.x, long_edge[k - 1].u + l.u, long_edge[k - 1].v + l.v};
-    short_edge[k] = {short_edge[k - 1].x + s.x, short_edge[k - 1].u + s.u, short_edge[k - 1].v + s.v};
+    long_edge[k] = {Add32(long_edge[k - 1].x, l.x), Add32(long_edge[k - 1].u, l.u), Add32(long_edge[k - 1].v, l.v)};
+    short_edge[k] = {Add32(short_edge[k - 1].x, s.x), Add32(short_edge[k - 1].u, s.u),
+                     Add32(short_edge[k - 1].v, s.v)};
   }
   const bool long_is_left =
       static_cast<std::uint32_t>(long_edge[middle].x) < static_cast<std::uint32_t>(short_edge[middle].x);
@@ -64,18 +67,18 @@ void PlainTextureTriangle(TriangleCorner a, TriangleCorner b, TriangleCorner c, 
   const auto& right = long_is_left ? short_edge : long_edge;
 
   const std::int32_t width = right[middle].x / 256 - left[middle].x / 256;
-  const std::int32_t divisor = right[middle].x - left[middle].x + 1;
+  const std::int32_t divisor = Add32(Sub32(right[middle].x, left[middle].x), 1);
   if (divisor <= 0 || width > 320) return;
-  const std::int32_t du = (right[middle].u - left[middle].u) * 256 / divisor;
-  const std::int32_t dv = (right[middle].v - left[middle].v) * 256 / divisor;
+  const std::int32_t du = Mul32(Sub32(right[middle].u, left[middle].u), 256) / divisor;
+  const std::int32_t dv = Mul32(Sub32(right[middle].v, left[middle].v), 256) / divisor;
   std::array<std::uint16_t, 321> offset{};
   std::int32_t u = left[middle].u;
   std::int32_t v = left[middle].v;
   const std::uint16_t base = PlainTexelOffset(u, v);
   for (std::uint16_t& entry : offset) {
     entry = static_cast<std::uint16_t>(PlainTexelOffset(u, v) - base);
-    u += du;
-    v += dv;
+    u = Add32(u, du);
+    v = Add32(v, dv);
   }
 
   for (int k = 0; k <= height; ++k) {
