@@ -29,10 +29,15 @@ class AudioStream {
     frames.insert(frames.end(), interleaved, interleaved + frame_count * 2);
     total_frames_ += frame_count;
   }
-  // Everything made since the last call.
+  // Everything made since the last call, copied: a new vector has no
+  // storage to give back, so the stream keeps its own for the next sound.
   std::vector<AudioChunk> Take() {
-    std::vector<AudioChunk> taken;
-    TakeInto(taken);
+    std::vector<AudioChunk> taken(used_);
+    for (std::size_t i = 0; i < used_; ++i) {
+      taken[i].rate_hz = chunks_[i].rate_hz;
+      taken[i].frames.assign(chunks_[i].frames.begin(), chunks_[i].frames.end());
+    }
+    used_ = 0;
     return taken;
   }
   // The same into taken, whose storage (like the stream's own) is reused:

@@ -127,9 +127,9 @@ void Machine::SettleDevices() {
 }
 
 std::vector<AudioChunk> Machine::TakeAudio() {
-  std::vector<AudioChunk> taken;
-  TakeAudioInto(taken);
-  return taken;
+  MachineLock lock(*this);
+  SettleDevices();
+  return audio_.Take();
 }
 
 void Machine::TakeAudioInto(std::vector<AudioChunk>& taken) {
