@@ -84,16 +84,20 @@ bool ShowWindow::Open(std::string& error) {
 }
 
 bool ShowWindow::CreateRenderer(bool sync) {
+  // SDL's software renderer draws straight onto the window's X11 surface.
+  // Unless told not to, SDL would first open a throwaway OpenGL context
+  // only to see whose driver it is, and back that surface with OpenGL on
+  // some: a probe that starts the CPU rasteriser's threads even when the
+  // software renderer was asked for by name. This default yields to the
+  // same setting in the environment.
+  Sdl().SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   renderer_ = Sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (sync ? SDL_RENDERER_PRESENTVSYNC : 0));
   // OpenGL drawn by the CPU (a machine without a graphics card, a virtual
-  // display) takes several milliseconds a frame, unevenly; SDL's software
-  // renderer straight onto the window's X11 surface takes a fraction of
-  // one. SDL would back that surface with OpenGL again unless told not to.
-  // A renderer asked for by name is kept.
+  // display) takes several milliseconds a frame, unevenly; the software
+  // renderer takes a fraction of one. A renderer asked for by name is kept.
   if (renderer_ != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr && DrawsOpenGlOnTheCpu(renderer_)) {
     Sdl().SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
-    Sdl().SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   }
   if (renderer_ == nullptr) renderer_ = Sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   return renderer_ != nullptr;
