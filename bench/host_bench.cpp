@@ -50,4 +50,24 @@ void BM_ConvertRefreshOfSound(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertRefreshOfSound);
 
+void BM_ConvertSecondOfSound(benchmark::State& state) {
+  // A render's long piece: a second of the card at the rate of its voices
+  // (32: 19,293 Hz, 22: 28,064 Hz) to 44,100 Hz, as prismplay converts it.
+  const auto rate = static_cast<std::uint32_t>(state.range(0));
+  // Noise at a quarter of full scale, which seldom clips, as music.
+  prism::platform::AudioChunk chunk{rate, std::vector<std::int16_t>(2 * rate)};
+  for (std::size_t i = 0; i < chunk.frames.size(); ++i) {
+    chunk.frames[i] = static_cast<std::int16_t>(static_cast<std::int16_t>((i * 2654435761u) >> 16) / 4);
+  }
+  prism::host::AudioResampler resampler;
+  std::vector<std::int16_t> out;
+  for (auto _ : state) {
+    out.clear();
+    resampler.Convert(chunk, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ConvertSecondOfSound)->Arg(19'293)->Arg(28'064);
+
 }  // namespace

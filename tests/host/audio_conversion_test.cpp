@@ -2,9 +2,11 @@
 // 44,100 Hz, and the recorder's track held to the length of machine time.
 
 #include <gtest/gtest.h>
+#include <soxr.h>
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "platform/host/audio_resampler.h"
@@ -70,6 +72,51 @@ TEST(AudioResamplerTest, RateChangeLosesNoSound) {
   resampler.Convert(Tone(32'000, 500.0, 64'000, 32'000), out);
   resampler.Flush(out);
   EXPECT_NEAR(static_cast<double>(out.size() / 2), 3 * 44'100.0, 3.0);
+}
+
+// The converter hands libsoxr its frames as floats and rounds the output
+// itself; the frames must be what libsoxr's own 16-bit conversion gives, in
+// one piece, without dither. The sound clips at full scale (a square's
+// overshoot) and has noise, and comes in uneven pieces.
+TEST(AudioResamplerTest, FramesAreLibsoxrsOwnSixteenBitConversion) {
+  for (const std::uint32_t rate : {19'293u, 28'064u, 48'000u}) {
+    SCOPED_TRACE(rate);
+    std::mt19937 random(rate);
+    std::vector<std::int16_t> in;
+    for (std::uint32_t i = 0; i < rate; ++i) {
+      const bool high = (i / 40) % 2 == 0;
+      in.push_back(high ? 32767 : -32768);
+      in.push_back(static_cast<std::int16_t>(random() & 0x7fff) - 16384);
+    }
+    AudioResampler resampler;
+    std::vector<std::int16_t> out;
+    for (std::size_t first = 0, piece = 0; first < rate; ++piece) {
+      const std::size_t count = std::min<std::size_t>(1 + piece * 37 % 3001, rate - first);
+      AudioChunk chunk{rate, {in.begin() + 2 * first, in.begin() + 2 * (first + count)}};
+      resampler.Convert(chunk, out);
+      first += count;
+    }
+    resampler.Flush(out);
+
+    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    io.flags |= SOXR_NO_DITHER;
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    // A second of sound at 44,100 Hz, with room to spare.
+    std::vector<std::int16_t> expected(2 * 2 * 44'100);
+    std::size_t expected_frames = 0;
+    ASSERT_EQ(soxr_oneshot(rate, 44'100, 2, in.data(), rate, nullptr, expected.data(), expected.size() / 2,
+                           &expected_frames, &io, &quality, nullptr),
+              nullptr);
+    expected.resize(2 * expected_frames);
+    ASSERT_EQ(out.size(), expected.size());
+    std::size_t clipped = 0, differing = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      clipped += expected[i] == 32767 || expected[i] == -32768;
+      differing += out[i] != expected[i];
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(clipped, 100u);
+  }
 }
 
 Ticks RefreshTime(std::uint64_t k) { return (k * kPitInputHz + 69) / 70; }

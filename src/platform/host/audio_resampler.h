@@ -30,12 +30,17 @@ class AudioResampler {
 
  private:
   void Drain(std::vector<std::int16_t>& out);
-  void Run(const std::int16_t* in, std::size_t in_frames, std::vector<std::int16_t>& out);
+  // Converts in_frames frames of the two sides (both null: the filter's
+  // flush) and appends them to out.
+  void Run(const float* left, const float* right, std::size_t in_frames, std::vector<std::int16_t>& out);
 
   std::uint32_t output_rate_hz_;
   // The rate the filter is set up for; 0 before the first chunk.
   std::uint32_t input_rate_hz_ = 0;
   soxr* resampler_ = nullptr;
+  // The two sides apart, in and out of the filter, kept from chunk to chunk
+  // so that a render does not allocate for each.
+  std::vector<float> in_left_, in_right_, out_left_, out_right_;
 };
 
 }  // namespace prism::host
