@@ -35,11 +35,18 @@ void BM_BlendFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BlendFrame)->Args({1280, 960, 0})->Args({1280, 960, 1})->Args({1920, 1440, 0})->Args({640, 480, 0});
 
-void BM_ConvertRefreshOfSound(benchmark::State& state) {
-  // 1/70 s of the card at 32 voices (19,293 Hz) to 44,100 Hz.
-  const std::uint32_t rate = 19'293;
-  prism::platform::AudioChunk chunk{rate, std::vector<std::int16_t>(2 * 276)};
-  for (std::size_t i = 0; i < chunk.frames.size(); ++i) chunk.frames[i] = static_cast<std::int16_t>((i * 2654435761u) >> 16);
+// Noise of frame_count frames at rate_hz, its samples scaled down by
+// divisor.
+prism::platform::AudioChunk Noise(std::uint32_t rate_hz, std::size_t frame_count, int divisor) {
+  prism::platform::AudioChunk chunk{rate_hz, std::vector<std::int16_t>(2 * frame_count)};
+  for (std::size_t i = 0; i < chunk.frames.size(); ++i) {
+    chunk.frames[i] = static_cast<std::int16_t>(static_cast<std::int16_t>((i * 2654435761u) >> 16) / divisor);
+  }
+  return chunk;
+}
+
+// The same chunk converted once an iteration, by one resampler throughout.
+void ConvertEachIteration(benchmark::State& state, const prism::platform::AudioChunk& chunk) {
   prism::host::AudioResampler resampler;
   std::vector<std::int16_t> out;
   for (auto _ : state) {
@@ -48,24 +55,20 @@ void BM_ConvertRefreshOfSound(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
+
+void BM_ConvertRefreshOfSound(benchmark::State& state) {
+  // 1/70 s of the card at 32 voices (19,293 Hz) to 44,100 Hz, at full
+  // scale.
+  ConvertEachIteration(state, Noise(19'293, 276, 1));
+}
 BENCHMARK(BM_ConvertRefreshOfSound);
 
 void BM_ConvertSecondOfSound(benchmark::State& state) {
   // A render's long piece: a second of the card at the rate of its voices
-  // (32: 19,293 Hz, 22: 28,064 Hz) to 44,100 Hz, as prismplay converts it.
+  // (32: 19,293 Hz, 22: 28,064 Hz) to 44,100 Hz, as prismplay converts it,
+  // at a quarter of full scale, which seldom clips, as music.
   const auto rate = static_cast<std::uint32_t>(state.range(0));
-  // Noise at a quarter of full scale, which seldom clips, as music.
-  prism::platform::AudioChunk chunk{rate, std::vector<std::int16_t>(2 * rate)};
-  for (std::size_t i = 0; i < chunk.frames.size(); ++i) {
-    chunk.frames[i] = static_cast<std::int16_t>(static_cast<std::int16_t>((i * 2654435761u) >> 16) / 4);
-  }
-  prism::host::AudioResampler resampler;
-  std::vector<std::int16_t> out;
-  for (auto _ : state) {
-    out.clear();
-    resampler.Convert(chunk, out);
-    benchmark::DoNotOptimize(out.data());
-  }
+  ConvertEachIteration(state, Noise(rate, rate, 4));
   state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ConvertSecondOfSound)->Arg(19'293)->Arg(28'064);
